@@ -1,246 +1,16 @@
 #include "Runtime/Mono/AssemblyImageCheck.h"
 
+#include "Runtime/Mono/AssemblyMetadata.h"
+#include "Runtime/Mono/AssemblyMethodBodies.h"
+#include "Runtime/Mono/AssemblySignatures.h"
+
 #include <cstdint>
 #include <vector>
 
+using namespace AssemblyMetadata;
+
 namespace
 {
-// The metadata tables the runtime knows (through GenericParamConstraint).
-const int kTableCount = 0x2D;
-
-enum Table : uint8_t
-{
-    kModule = 0x00,
-    kTypeRef = 0x01,
-    kTypeDef = 0x02,
-    kFieldPtr = 0x03,
-    kField = 0x04,
-    kMethodPtr = 0x05,
-    kMethodDef = 0x06,
-    kParamPtr = 0x07,
-    kParam = 0x08,
-    kInterfaceImpl = 0x09,
-    kMemberRef = 0x0A,
-    kConstant = 0x0B,
-    kCustomAttribute = 0x0C,
-    kFieldMarshal = 0x0D,
-    kDeclSecurity = 0x0E,
-    kClassLayout = 0x0F,
-    kFieldLayout = 0x10,
-    kStandAloneSig = 0x11,
-    kEventMap = 0x12,
-    kEventPtr = 0x13,
-    kEvent = 0x14,
-    kPropertyMap = 0x15,
-    kPropertyPtr = 0x16,
-    kProperty = 0x17,
-    kMethodSemantics = 0x18,
-    kMethodImpl = 0x19,
-    kModuleRef = 0x1A,
-    kTypeSpec = 0x1B,
-    kImplMap = 0x1C,
-    kFieldRVA = 0x1D,
-    kENCLog = 0x1E,
-    kENCMap = 0x1F,
-    kAssembly = 0x20,
-    kAssemblyProcessor = 0x21,
-    kAssemblyOS = 0x22,
-    kAssemblyRef = 0x23,
-    kAssemblyRefProcessor = 0x24,
-    kAssemblyRefOS = 0x25,
-    kFile = 0x26,
-    kExportedType = 0x27,
-    kManifestResource = 0x28,
-    kNestedClass = 0x29,
-    kGenericParam = 0x2A,
-    kMethodSpec = 0x2B,
-    kGenericParamConstraint = 0x2C,
-    kNoTable = 0xFF,
-};
-
-const char* const kTableNames[kTableCount] = {
-    "Module", "TypeRef", "TypeDef", "FieldPtr", "Field", "MethodPtr", "MethodDef", "ParamPtr", "Param",
-    "InterfaceImpl", "MemberRef", "Constant", "CustomAttribute", "FieldMarshal", "DeclSecurity", "ClassLayout",
-    "FieldLayout", "StandAloneSig", "EventMap", "EventPtr", "Event", "PropertyMap", "PropertyPtr", "Property",
-    "MethodSemantics", "MethodImpl", "ModuleRef", "TypeSpec", "ImplMap", "FieldRVA", "ENCLog", "ENCMap", "Assembly",
-    "AssemblyProcessor", "AssemblyOS", "AssemblyRef", "AssemblyRefProcessor", "AssemblyRefOS", "File",
-    "ExportedType", "ManifestResource", "NestedClass", "GenericParam", "MethodSpec", "GenericParamConstraint",
-};
-
-// A coded index: a tag in its low bits picks the table.
-struct CodedIndex
-{
-    uint8_t tagBits;
-    uint8_t count;
-    uint8_t tables[22]; // kNoTable for a tag no table has
-};
-
-enum CodedKind : uint8_t
-{
-    kTypeDefOrRef,
-    kHasConstant,
-    kHasCustomAttribute,
-    kHasFieldMarshal,
-    kHasDeclSecurity,
-    kMemberRefParent,
-    kHasSemantics,
-    kMethodDefOrRef,
-    kMemberForwarded,
-    kImplementation,
-    kCustomAttributeType,
-    kResolutionScope,
-    kTypeOrMethodDef,
-};
-
-const CodedIndex kCodedIndices[] = {
-    {2, 3, {kTypeDef, kTypeRef, kTypeSpec}},
-    {2, 3, {kField, kParam, kProperty}},
-    {5, 22, {kMethodDef, kField, kTypeRef, kTypeDef, kParam, kInterfaceImpl, kMemberRef, kModule, kDeclSecurity,
-             kProperty, kEvent, kStandAloneSig, kModuleRef, kTypeSpec, kAssembly, kAssemblyRef, kFile, kExportedType,
-             kManifestResource, kGenericParam, kGenericParamConstraint, kMethodSpec}},
-    {1, 2, {kField, kParam}},
-    {2, 3, {kTypeDef, kMethodDef, kAssembly}},
-    {3, 5, {kTypeDef, kTypeRef, kModuleRef, kMethodDef, kTypeSpec}},
-    {1, 2, {kEvent, kProperty}},
-    {1, 2, {kMethodDef, kMemberRef}},
-    {1, 2, {kField, kMethodDef}},
-    {2, 3, {kFile, kAssemblyRef, kExportedType}},
-    {3, 5, {kNoTable, kNoTable, kMethodDef, kMemberRef, kNoTable}},
-    {2, 4, {kModule, kModuleRef, kAssemblyRef, kTypeRef}},
-    {1, 2, {kTypeDef, kMethodDef}},
-};
-
-enum ColumnKind : uint8_t
-{
-    kU16,
-    kU32,
-    kString,
-    kGuid,
-    kBlob,
-    kIndex, // a row of one table
-    kList,  // the first of a run of rows of one table, up to the next row's
-    kCoded,
-};
-
-// What a blob column's signature starts with, when it must hold one.
-enum Signature : uint8_t
-{
-    kAnyBlob,
-    kFieldSignature,
-    kMethodSignature,
-    kMemberSignature, // a field's or a method's
-    kLocalsSignature, // locals or a method's (a call site's)
-    kPropertySignature,
-    kTypeSignature,
-    kInstantiationSignature,
-};
-
-struct Column
-{
-    const char* name;
-    ColumnKind kind;
-    uint8_t target = 0; // the table of kIndex and kList, the Coded of kCoded
-    bool mayBeNull = false;
-    Signature signature = kAnyBlob;
-};
-
-struct TableSchema
-{
-    std::vector<Column> columns;
-};
-
-Column U16(const char* name)
-{
-    return {name, kU16};
-}
-Column U32(const char* name)
-{
-    return {name, kU32};
-}
-Column Str(const char* name)
-{
-    return {name, kString};
-}
-Column Guid(const char* name)
-{
-    return {name, kGuid};
-}
-Column Blob(const char* name, Signature signature = kAnyBlob)
-{
-    return {name, kBlob, 0, false, signature};
-}
-Column Index(const char* name, Table table)
-{
-    return {name, kIndex, table};
-}
-Column List(const char* name, Table table)
-{
-    return {name, kList, table};
-}
-Column Coded(const char* name, CodedKind coded, bool mayBeNull = false)
-{
-    return {name, kCoded, coded, mayBeNull};
-}
-
-const std::vector<TableSchema>& Schemas()
-{
-    static const std::vector<TableSchema> schemas = {
-        {{U16("Generation"), Str("Name"), Guid("Mvid"), Guid("EncId"), Guid("EncBaseId")}},
-        // A type reference without a scope is looked up among the exported types.
-        {{Coded("ResolutionScope", kResolutionScope, true), Str("TypeName"), Str("TypeNamespace")}},
-        {{U32("Flags"), Str("TypeName"), Str("TypeNamespace"), Coded("Extends", kTypeDefOrRef, true),
-          List("FieldList", kField), List("MethodList", kMethodDef)}},
-        {{Index("Field", kField)}},
-        {{U16("Flags"), Str("Name"), Blob("Signature", kFieldSignature)}},
-        {{Index("Method", kMethodDef)}},
-        {{U32("RVA"), U16("ImplFlags"), U16("Flags"), Str("Name"), Blob("Signature", kMethodSignature),
-          List("ParamList", kParam)}},
-        {{Index("Param", kParam)}},
-        {{U16("Flags"), U16("Sequence"), Str("Name")}},
-        {{Index("Class", kTypeDef), Coded("Interface", kTypeDefOrRef)}},
-        {{Coded("Class", kMemberRefParent), Str("Name"), Blob("Signature", kMemberSignature)}},
-        {{U16("Type"), Coded("Parent", kHasConstant), Blob("Value")}},
-        {{Coded("Parent", kHasCustomAttribute), Coded("Type", kCustomAttributeType), Blob("Value")}},
-        {{Coded("Parent", kHasFieldMarshal), Blob("NativeType")}},
-        {{U16("Action"), Coded("Parent", kHasDeclSecurity), Blob("PermissionSet")}},
-        {{U16("PackingSize"), U32("ClassSize"), Index("Parent", kTypeDef)}},
-        {{U32("Offset"), Index("Field", kField)}},
-        {{Blob("Signature", kLocalsSignature)}},
-        {{Index("Parent", kTypeDef), List("EventList", kEvent)}},
-        {{Index("Event", kEvent)}},
-        {{U16("EventFlags"), Str("Name"), Coded("EventType", kTypeDefOrRef, true)}},
-        {{Index("Parent", kTypeDef), List("PropertyList", kProperty)}},
-        {{Index("Property", kProperty)}},
-        {{U16("Flags"), Str("Name"), Blob("Type", kPropertySignature)}},
-        {{U16("Semantics"), Index("Method", kMethodDef), Coded("Association", kHasSemantics)}},
-        {{Index("Class", kTypeDef), Coded("MethodBody", kMethodDefOrRef), Coded("MethodDeclaration", kMethodDefOrRef)}},
-        {{Str("Name")}},
-        {{Blob("Signature", kTypeSignature)}},
-        {{U16("MappingFlags"), Coded("MemberForwarded", kMemberForwarded), Str("ImportName"),
-          Index("ImportScope", kModuleRef)}},
-        {{U32("RVA"), Index("Field", kField)}},
-        {{U32("Token"), U32("FuncCode")}},
-        {{U32("Token")}},
-        {{U32("HashAlgId"), U16("MajorVersion"), U16("MinorVersion"), U16("BuildNumber"), U16("RevisionNumber"),
-          U32("Flags"), Blob("PublicKey"), Str("Name"), Str("Culture")}},
-        {{U32("Processor")}},
-        {{U32("OSPlatformID"), U32("OSMajorVersion"), U32("OSMinorVersion")}},
-        {{U16("MajorVersion"), U16("MinorVersion"), U16("BuildNumber"), U16("RevisionNumber"), U32("Flags"),
-          Blob("PublicKeyOrToken"), Str("Name"), Str("Culture"), Blob("HashValue")}},
-        {{U32("Processor"), Index("AssemblyRef", kAssemblyRef)}},
-        {{U32("OSPlatformId"), U32("OSMajorVersion"), U32("OSMinorVersion"), Index("AssemblyRef", kAssemblyRef)}},
-        {{U32("Flags"), Str("Name"), Blob("HashValue")}},
-        {{U32("Flags"), U32("TypeDefId"), Str("TypeName"), Str("TypeNamespace"), Coded("Implementation", kImplementation)}},
-        // A resource without an implementation is in this file.
-        {{U32("Offset"), U32("Flags"), Str("Name"), Coded("Implementation", kImplementation, true)}},
-        {{Index("NestedClass", kTypeDef), Index("EnclosingClass", kTypeDef)}},
-        {{U16("Number"), U16("Flags"), Coded("Owner", kTypeOrMethodDef), Str("Name")}},
-        {{Coded("Method", kMethodDefOrRef), Blob("Instantiation", kInstantiationSignature)}},
-        {{Index("Owner", kGenericParam), Coded("Constraint", kTypeDefOrRef)}},
-    };
-    return schemas;
-}
-
 std::string Quoted(const char* table)
 {
     return std::string("the ") + table + " table";
@@ -248,96 +18,43 @@ std::string Quoted(const char* table)
 
 std::string RowText(int table, uint32_t row)
 {
-    return Quoted(kTableNames[table]) + "'s row " + std::to_string(row);
+    return Quoted(TableName(table)) + "'s row " + std::to_string(row);
 }
 
-class ImageReader
+// The texts are made only for a value found wrong: a start-up checks every
+// cell of every assembly and finds none.
+class ImageCheck
 {
 public:
-    ImageReader(const char* bytes, size_t size) : m_Bytes(reinterpret_cast<const uint8_t*>(bytes)), m_Size(size) {}
+    explicit ImageCheck(const Reader& reader) : m_Reader(reader) {}
 
     std::string Check();
 
 private:
-    struct Section
-    {
-        uint32_t virtualAddress;
-        uint32_t virtualSize;
-        uint32_t rawSize;
-        uint32_t rawOffset;
-    };
-    struct Stream
-    {
-        size_t offset = 0; // in the file
-        uint32_t size = 0;
-        bool present = false;
-    };
-
-    bool Fits(size_t offset, size_t length) const { return offset <= m_Size && length <= m_Size - offset; }
-    uint32_t U8At(size_t offset) const { return m_Bytes[offset]; }
-    uint32_t U16At(size_t offset) const { return uint32_t(m_Bytes[offset]) | uint32_t(m_Bytes[offset + 1]) << 8; }
-    uint32_t U32At(size_t offset) const { return U16At(offset) | U16At(offset + 2) << 16; }
-
-    // The file offset of [rva, rva + length), all in one section's bytes.
-    bool MapRva(uint32_t rva, uint32_t length, size_t* offset, size_t* available = nullptr) const;
-
-    std::string CheckHeaders();
-    std::string CheckStreams(size_t metadataOffset, uint32_t metadataSize);
-    std::string CheckTables();
-    std::string CheckRow(int table, uint32_t row, size_t offset);
-    std::string CheckBlob(uint32_t index, Signature signature) const;
+    std::string CheckRows();
+    std::string CheckRow(int table, uint32_t row);
     std::string CheckLists();
+    std::string CheckInstantiations();
+    std::string CheckConstants();
+    // The first byte of the blob at the index, and what follows it; false for an empty one.
+    bool SignatureStart(uint32_t blob, const uint8_t** data, const uint8_t** end) const;
     std::string CheckChains();
     std::string CheckMethodBodies();
-    std::string CheckMethodBody(uint32_t row, uint32_t rva);
+    std::string CheckMethodKind(uint32_t row, uint32_t rva);
     std::string CheckResources();
 
-    size_t IndexSize(int table) const { return m_Rows[table] < 0x10000 ? 2 : 4; }
-    size_t CodedSize(int coded) const;
-    size_t ColumnSize(const Column& column) const;
-    uint32_t ReadColumn(size_t offset, size_t size) const { return size == 2 ? U16At(offset) : U32At(offset); }
-    // The value of the table's row (1-based) at the column.
-    uint32_t Cell(int table, uint32_t row, int column) const;
-
-    const uint8_t* m_Bytes;
-    size_t m_Size;
-    std::vector<Section> m_Sections;
-    size_t m_ResourcesOffset = 0;
-    uint32_t m_ResourcesSize = 0;
-    uint32_t m_EntryPoint = 0;
-    Stream m_TablesStream, m_Strings, m_Blob, m_Guid, m_UserStrings;
-    uint8_t m_HeapSizes = 0;
-    uint32_t m_Rows[kTableCount] = {};
-    size_t m_TableOffsets[kTableCount] = {};
-    size_t m_RowSizes[kTableCount] = {};
-    std::vector<size_t> m_ColumnOffsets[kTableCount];
+    const Reader& m_Reader;
 };
 
-bool ImageReader::MapRva(uint32_t rva, uint32_t length, size_t* offset, size_t* available) const
+std::string ImageCheck::Check()
 {
-    for (const Section& section : m_Sections)
-    {
-        if (rva < section.virtualAddress || rva - section.virtualAddress >= section.rawSize)
-            continue;
-        const uint32_t into = rva - section.virtualAddress;
-        const size_t left = section.rawSize - into;
-        if (length > left)
-            return false;
-        *offset = size_t(section.rawOffset) + into;
-        if (available != nullptr)
-            *available = left;
-        return true;
-    }
-    return false;
-}
-
-std::string ImageReader::Check()
-{
-    std::string fault = CheckHeaders();
-    if (fault.empty())
-        fault = CheckTables();
+    std::string fault = CheckRows();
     if (fault.empty())
         fault = CheckLists();
+    if (fault.empty())
+        fault = CheckInstantiations();
+    if (fault.empty())
+        fault = CheckConstants();
     if (fault.empty())
         fault = CheckChains();
     if (fault.empty())
@@ -347,197 +64,13 @@ std::string ImageReader::Check()
     return fault;
 }
 
-std::string ImageReader::CheckHeaders()
+std::string ImageCheck::CheckRows()
 {
-    if (!Fits(0, 0x40) || m_Bytes[0] != 'M' || m_Bytes[1] != 'Z')
-        return "it does not start as a program image does";
-    const size_t pe = U32At(0x3C);
-    if (!Fits(pe, 24) || U32At(pe) != 0x00004550)
-        return "its program header is missing or out of the file";
-    const uint32_t sectionCount = U16At(pe + 6);
-    const uint32_t optionalSize = U16At(pe + 20);
-    const size_t optional = pe + 24;
-    if (!Fits(optional, optionalSize) || optionalSize < 2)
-        return "its optional header is out of the file";
-    const uint32_t magic = U16At(optional);
-    if (magic != 0x10B && magic != 0x20B)
-        return "its optional header is of no known kind";
-    const size_t directoryCountAt = optional + (magic == 0x10B ? 92 : 108);
-    const size_t directories = directoryCountAt + 4;
-    // The runtime's header is the fifteenth data directory.
-    if (directories + 15 * 8 > optional + optionalSize || U32At(directoryCountAt) < 15)
-        return "its optional header has no runtime header directory";
-    const size_t sectionTable = optional + optionalSize;
-    if (sectionCount == 0 || !Fits(sectionTable, size_t(sectionCount) * 40))
-        return "its section table is empty or out of the file";
-    for (uint32_t i = 0; i < sectionCount; ++i)
-    {
-        const size_t at = sectionTable + i * 40;
-        Section section = {U32At(at + 12), U32At(at + 8), U32At(at + 16), U32At(at + 20)};
-        if (section.rawSize != 0 && !Fits(section.rawOffset, section.rawSize))
-            return "its section " + std::to_string(i + 1) + " lies out of the file";
-        m_Sections.push_back(section);
-    }
-
-    size_t cli = 0;
-    const uint32_t cliRva = U32At(directories + 14 * 8);
-    if (!MapRva(cliRva, 72, &cli) || U32At(cli) < 72)
-        return "its runtime header is missing or out of the file";
-    size_t metadata = 0;
-    const uint32_t metadataSize = U32At(cli + 12);
-    if (metadataSize < 20 || !MapRva(U32At(cli + 8), metadataSize, &metadata))
-        return "its metadata lie out of the file";
-    m_EntryPoint = U32At(cli + 20);
-    m_ResourcesSize = U32At(cli + 28);
-    if (m_ResourcesSize != 0 && !MapRva(U32At(cli + 24), m_ResourcesSize, &m_ResourcesOffset))
-        return "its resources lie out of the file";
-    const uint32_t strongNameSize = U32At(cli + 36);
-    size_t strongName = 0;
-    if (strongNameSize != 0 && !MapRva(U32At(cli + 32), strongNameSize, &strongName))
-        return "its strong name signature lies out of the file";
-    return CheckStreams(metadata, metadataSize);
-}
-
-std::string ImageReader::CheckStreams(size_t metadata, uint32_t metadataSize)
-{
-    if (U32At(metadata) != 0x424A5342)
-        return "its metadata do not start with the metadata signature";
-    const uint32_t versionLength = U32At(metadata + 12);
-    const size_t streamsAt = 16 + ((size_t(versionLength) + 3) & ~size_t(3));
-    if (versionLength > 255 || streamsAt + 4 > metadataSize)
-        return "its metadata version is longer than the metadata";
-    size_t at = metadata + streamsAt;
-    const size_t end = metadata + metadataSize;
-    const uint32_t streamCount = U16At(at + 2);
-    at += 4;
-    for (uint32_t i = 0; i < streamCount; ++i)
-    {
-        if (at + 8 > end)
-            return "its metadata stream headers run past the metadata";
-        const uint32_t offset = U32At(at);
-        const uint32_t size = U32At(at + 4);
-        at += 8;
-        std::string name;
-        while (at < end && m_Bytes[at] != 0 && name.size() < 32)
-            name += char(m_Bytes[at++]);
-        if (at >= end || m_Bytes[at] != 0)
-            return "its metadata stream " + std::to_string(i + 1) + " has no name";
-        at = metadata + ((at + 1 - metadata + 3) & ~size_t(3));
-        if (offset > metadataSize || size > metadataSize - offset)
-            return "its metadata stream '" + name + "' runs past the metadata";
-        Stream stream;
-        stream.offset = metadata + offset;
-        stream.size = size;
-        stream.present = true;
-        if (name == "#~" || name == "#-")
-            m_TablesStream = stream;
-        else if (name == "#Strings")
-            m_Strings = stream;
-        else if (name == "#Blob")
-            m_Blob = stream;
-        else if (name == "#GUID")
-            m_Guid = stream;
-        else if (name == "#US")
-            m_UserStrings = stream;
-    }
-    if (!m_TablesStream.present || !m_Strings.present || !m_Blob.present)
-        return "its metadata lack the tables, the strings or the blobs";
-    // A name runs up to a zero byte, which must come before the heap ends.
-    if (m_Strings.size == 0 || m_Bytes[m_Strings.offset + m_Strings.size - 1] != 0)
-        return "its string heap does not end with a string's end";
-    if (m_Blob.size == 0)
-        return "its blob heap is empty";
-    return std::string();
-}
-
-size_t ImageReader::CodedSize(int coded) const
-{
-    const CodedIndex& index = kCodedIndices[coded];
-    uint32_t largest = 0;
-    for (int i = 0; i < index.count; ++i)
-    {
-        if (index.tables[i] != kNoTable && m_Rows[index.tables[i]] > largest)
-            largest = m_Rows[index.tables[i]];
-    }
-    return largest < (1u << (16 - index.tagBits)) ? 2 : 4;
-}
-
-size_t ImageReader::ColumnSize(const Column& column) const
-{
-    switch (column.kind)
-    {
-    case kU16: return 2;
-    case kU32: return 4;
-    case kString: return (m_HeapSizes & 0x01) ? 4 : 2;
-    case kGuid: return (m_HeapSizes & 0x02) ? 4 : 2;
-    case kBlob: return (m_HeapSizes & 0x04) ? 4 : 2;
-    case kIndex:
-    case kList: return IndexSize(column.target);
-    case kCoded: return CodedSize(column.target);
-    }
-    return 0;
-}
-
-uint32_t ImageReader::Cell(int table, uint32_t row, int column) const
-{
-    const size_t offset = m_TableOffsets[table] + (row - 1) * m_RowSizes[table] + m_ColumnOffsets[table][column];
-    const size_t size = (column + 1 < int(m_ColumnOffsets[table].size()) ? m_ColumnOffsets[table][column + 1]
-                                                                           : m_RowSizes[table]) -
-                        m_ColumnOffsets[table][column];
-    return ReadColumn(offset, size);
-}
-
-std::string ImageReader::CheckTables()
-{
-    const size_t start = m_TablesStream.offset;
-    const size_t end = start + m_TablesStream.size;
-    if (m_TablesStream.size < 24)
-        return "its metadata table header is cut short";
-    m_HeapSizes = uint8_t(U8At(start + 6));
-    const uint64_t valid = uint64_t(U32At(start + 8)) | uint64_t(U32At(start + 12)) << 32;
-    size_t at = start + 24;
-    for (int table = 0; table < 64; ++table)
-    {
-        if (!(valid & (uint64_t(1) << table)))
-            continue;
-        if (table >= kTableCount)
-            return "its metadata have a table of no known kind (" + std::to_string(table) + ")";
-        if (at + 4 > end)
-            return "its metadata table sizes run past the tables";
-        m_Rows[table] = U32At(at);
-        // A token holds a row in 24 bits.
-        if (m_Rows[table] > 0xFFFFFF)
-            return Quoted(kTableNames[table]) + " has more rows than a token can name";
-        at += 4;
-    }
-    // The runtime skips four bytes of extra data here when the flag says so.
-    if (m_HeapSizes & 0x40)
-        at += 4;
-    if (m_Rows[kModule] != 1)
-        return "its metadata have " + std::to_string(m_Rows[kModule]) + " module rows, not one";
-    if (m_Rows[kAssembly] > 1)
-        return "its metadata have more than one assembly row";
-    const std::vector<TableSchema>& schemas = Schemas();
     for (int table = 0; table < kTableCount; ++table)
     {
-        size_t rowSize = 0;
-        for (const Column& column : schemas[table].columns)
+        for (uint32_t row = 1; row <= m_Reader.Rows(table); ++row)
         {
-            m_ColumnOffsets[table].push_back(rowSize);
-            rowSize += ColumnSize(column);
-        }
-        m_RowSizes[table] = rowSize;
-        m_TableOffsets[table] = at;
-        const uint64_t bytes = uint64_t(rowSize) * m_Rows[table];
-        if (at > end || bytes > end - at)
-            return Quoted(kTableNames[table]) + " runs past the metadata tables";
-        at += size_t(bytes);
-    }
-    for (int table = 0; table < kTableCount; ++table)
-    {
-        for (uint32_t row = 1; row <= m_Rows[table]; ++row)
-        {
-            const std::string fault = CheckRow(table, row, m_TableOffsets[table] + (row - 1) * m_RowSizes[table]);
+            std::string fault = CheckRow(table, row);
             if (!fault.empty())
                 return fault;
         }
@@ -545,131 +78,80 @@ std::string ImageReader::CheckTables()
     return std::string();
 }
 
-std::string ImageReader::CheckRow(int table, uint32_t row, size_t offset)
+std::string ImageCheck::CheckRow(int table, uint32_t row)
 {
-    const std::vector<Column>& columns = Schemas()[table].columns;
+    const std::vector<Column>& columns = TableColumns(table);
+    const size_t offset = m_Reader.RowOffset(table, row);
     for (size_t c = 0; c < columns.size(); ++c)
     {
         const Column& column = columns[c];
-        const size_t size = (c + 1 < columns.size() ? m_ColumnOffsets[table][c + 1] : m_RowSizes[table]) -
-                            m_ColumnOffsets[table][c];
-        const uint32_t value = ReadColumn(offset + m_ColumnOffsets[table][c], size);
-        const std::string where = RowText(table, row) + " (" + column.name + ")";
+        const uint32_t value =
+            m_Reader.ReadColumn(offset + m_Reader.ColumnOffset(table, int(c)), m_Reader.ColumnSize(table, int(c)));
+        auto where = [&]() { return RowText(table, row) + " (" + column.name + ")"; };
         switch (column.kind)
         {
         case kU16:
         case kU32: break;
         case kString:
-            if (value >= m_Strings.size)
-                return where + " names a string past the string heap";
+            if (value >= m_Reader.StringHeapSize())
+                return where() + " names a string past the string heap";
+            if (column.nameMustNotBeEmpty && m_Reader.String(value)[0] == '\0')
+                return where() + " names an empty string";
             break;
         case kGuid:
-            if (value > m_Guid.size / 16 || (table == kModule && c == 2 && value == 0))
-                return where + " names a GUID the GUID heap does not hold";
+            if (value > m_Reader.GuidHeapSize() / 16 || (table == kModule && c == 2 && value == 0))
+                return where() + " names a GUID the GUID heap does not hold";
             break;
         case kBlob:
         {
-            const std::string fault = CheckBlob(value, column.signature);
+            std::string fault = CheckSignatureBlob(m_Reader, value, column.signature);
             if (!fault.empty())
-                return where + " " + fault;
+                return where() + " " + fault;
             break;
         }
         case kIndex:
-            if (value == 0 || value > m_Rows[column.target])
-                return where + " names row " + std::to_string(value) + " of " + Quoted(kTableNames[column.target]) +
-                       ", which has " + std::to_string(m_Rows[column.target]);
+            if (value == 0 || value > m_Reader.Rows(column.target))
+                return where() + " names row " + std::to_string(value) + " of " + Quoted(TableName(column.target)) +
+                       ", which has " + std::to_string(m_Reader.Rows(column.target));
             break;
         case kList:
-            if (value == 0 || value > m_Rows[column.target] + 1)
-                return where + " starts its run at row " + std::to_string(value) + " of " +
-                       Quoted(kTableNames[column.target]) + ", which has " + std::to_string(m_Rows[column.target]);
+            if (value == 0 || value > m_Reader.Rows(column.target) + 1)
+                return where() + " starts its run at row " + std::to_string(value) + " of " +
+                       Quoted(TableName(column.target)) + ", which has " + std::to_string(m_Reader.Rows(column.target));
             break;
         case kCoded:
         {
-            const CodedIndex& coded = kCodedIndices[column.target];
+            const CodedIndex& coded = CodedIndexOf(column.target);
             const uint32_t tag = value & ((1u << coded.tagBits) - 1);
             const uint32_t target = value >> coded.tagBits;
             if (tag >= coded.count || coded.tables[tag] == kNoTable)
-                return where + " names no table";
+                return where() + " names no table";
             if (target == 0 && column.mayBeNull)
                 break;
             const int targetTable = coded.tables[tag];
-            if (target == 0 || target > m_Rows[targetTable])
-                return where + " names row " + std::to_string(target) + " of " + Quoted(kTableNames[targetTable]) +
-                       ", which has " + std::to_string(m_Rows[targetTable]);
+            if (target == 0 || target > m_Reader.Rows(targetTable))
+                return where() + " names row " + std::to_string(target) + " of " + Quoted(TableName(targetTable)) +
+                       ", which has " + std::to_string(m_Reader.Rows(targetTable));
             break;
         }
         }
     }
-    return std::string();
-}
-
-std::string ImageReader::CheckBlob(uint32_t index, Signature signature) const
-{
-    if (index >= m_Blob.size)
-        return "names a blob past the blob heap";
-    const size_t at = m_Blob.offset + index;
-    const size_t left = m_Blob.size - index;
-    // The length in front of the blob: 1, 2 or 4 bytes.
-    const uint32_t first = m_Bytes[at];
-    uint32_t length = 0;
-    size_t header = 0;
-    if ((first & 0x80) == 0)
-    {
-        length = first;
-        header = 1;
-    }
-    else if ((first & 0xC0) == 0x80 && left >= 2)
-    {
-        length = (first & 0x3F) << 8 | m_Bytes[at + 1];
-        header = 2;
-    }
-    else if ((first & 0xE0) == 0xC0 && left >= 4)
-    {
-        length = (first & 0x1F) << 24 | uint32_t(m_Bytes[at + 1]) << 16 | uint32_t(m_Bytes[at + 2]) << 8 | m_Bytes[at + 3];
-        header = 4;
-    }
-    else
-        return "names a blob whose length cannot be read";
-    if (length > left - header)
-        return "names a blob that runs past the blob heap";
-    if (signature == kAnyBlob)
-        return std::string();
-    if (length == 0)
-        return "has an empty signature";
-    const uint32_t kind = m_Bytes[at + header];
-    const uint32_t convention = kind & 0x0F;
-    bool fits = true;
-    switch (signature)
-    {
-    case kAnyBlob: break;
-    case kFieldSignature: fits = convention == 0x06; break;
-    case kMethodSignature: fits = convention <= 0x05; break;
-    case kMemberSignature: fits = convention == 0x06 || convention <= 0x05; break;
-    case kLocalsSignature: fits = convention == 0x07 || convention <= 0x05; break;
-    case kPropertySignature: fits = convention == 0x08; break;
-    case kTypeSignature: fits = kind != 0; break;
-    case kInstantiationSignature: fits = kind == 0x0A; break;
-    }
-    if (!fits)
-        return "has a signature of the wrong kind";
     return std::string();
 }
 
 // A row's run of rows ends where the next row's starts, so the starts only grow.
-std::string ImageReader::CheckLists()
+std::string ImageCheck::CheckLists()
 {
-    const std::vector<TableSchema>& schemas = Schemas();
     for (int table = 0; table < kTableCount; ++table)
     {
-        const std::vector<Column>& columns = schemas[table].columns;
+        const std::vector<Column>& columns = TableColumns(table);
         for (size_t c = 0; c < columns.size(); ++c)
         {
             if (columns[c].kind != kList)
                 continue;
-            for (uint32_t row = 2; row <= m_Rows[table]; ++row)
+            for (uint32_t row = 2; row <= m_Reader.Rows(table); ++row)
             {
-                if (Cell(table, row, int(c)) < Cell(table, row - 1, int(c)))
+                if (m_Reader.Cell(table, row, int(c)) < m_Reader.Cell(table, row - 1, int(c)))
                     return RowText(table, row) + " (" + columns[c].name + ") starts its run before the row above's";
             }
         }
@@ -677,16 +159,99 @@ std::string ImageReader::CheckLists()
     return std::string();
 }
 
-// A type is neither its own base nor nested in itself, through however many others.
-std::string ImageReader::CheckChains()
+bool ImageCheck::SignatureStart(uint32_t blob, const uint8_t** data, const uint8_t** end) const
 {
-    const uint32_t types = m_Rows[kTypeDef];
+    uint32_t length = 0;
+    if (!m_Reader.Blob(blob, data, &length) || length == 0)
+        return false;
+    *end = *data + length;
+    return true;
+}
+
+// An instantiation gives a generic method as many type arguments as it has
+// type parameters: the loader takes any other method for a platform call.
+std::string ImageCheck::CheckInstantiations()
+{
+    for (uint32_t row = 1; row <= m_Reader.Rows(kMethodSpec); ++row)
+    {
+        const uint32_t method = m_Reader.Cell(kMethodSpec, row, kMethodSpecMethodColumn);
+        // MethodDefOrRef: a definition's tag is 0, a reference's 1.
+        const uint32_t signature = (method & 1) == 0
+                                       ? m_Reader.Cell(kMethodDef, method >> 1, kMethodSignatureColumn)
+                                       : m_Reader.Cell(kMemberRef, method >> 1, kMemberRefSignatureColumn);
+        const uint8_t *data = nullptr, *end = nullptr, *arguments = nullptr, *argumentsEnd = nullptr;
+        uint32_t parameters = 0, given = 0;
+        if (!SignatureStart(signature, &data, &end) || !SignatureStart(m_Reader.Cell(kMethodSpec, row, kMethodSpecInstantiationColumn), &arguments, &argumentsEnd))
+            continue;
+        const bool generic = (*data & kSignatureGeneric) != 0 && !IsFieldSignature(*data);
+        ++data;
+        ++arguments;
+        if (!generic)
+            return RowText(kMethodSpec, row) + " instantiates a method that is not generic";
+        if (ReadCompressed(&data, end, &parameters) && ReadCompressed(&arguments, argumentsEnd, &given) &&
+            parameters != given)
+            return RowText(kMethodSpec, row) + " gives " + std::to_string(given) +
+                   " type arguments to a method of " + std::to_string(parameters) + " type parameters";
+    }
+    return std::string();
+}
+
+// A field, parameter or property has one default value when its flags say
+// it has one, and none else; the value is of a constant's type and size.
+// The loader reads a value by its owner's type and the flag.
+std::string ImageCheck::CheckConstants()
+{
+    const int owners[3] = {kField, kParam, kProperty};
+    const int flagColumns[3] = {kFieldFlagsColumn, kParamFlagsColumn, kPropertyFlagsColumn};
+    const uint32_t defaultFlags[3] = {0x8000, 0x1000, 0x1000};
+    std::vector<uint8_t> values[3];
+    for (int i = 0; i < 3; ++i)
+        values[i].assign(m_Reader.Rows(owners[i]) + 1, 0);
+    for (uint32_t row = 1; row <= m_Reader.Rows(kConstant); ++row)
+    {
+        const uint32_t type = m_Reader.Cell(kConstant, row, kConstantTypeColumn) & 0xFF;
+        // HasConstant: a field's tag is 0, a parameter's 1, a property's 2.
+        const uint32_t parent = m_Reader.Cell(kConstant, row, kConstantParentColumn);
+        const int owner = int(parent & 3);
+        const uint32_t ownerRow = parent >> 2;
+        static const uint8_t kSizes[0x0F] = {0, 0, 1, 2, 1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 0};
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        m_Reader.Blob(m_Reader.Cell(kConstant, row, kConstantValueColumn), &data, &length);
+        const bool known = (type >= kElementBoolean && type <= kElementString) || type == kElementClass;
+        if (!known)
+            return RowText(kConstant, row) + " holds a value of no constant type";
+        const uint32_t size = type == kElementClass ? 4 : kSizes[type];
+        if (type == kElementString ? length % 2 != 0 : length != size)
+            return RowText(kConstant, row) + " (Value) holds " + std::to_string(length) + " bytes for a value of " +
+                   std::to_string(size);
+        if ((m_Reader.Cell(owners[owner], ownerRow, flagColumns[owner]) & defaultFlags[owner]) == 0)
+            return RowText(kConstant, row) + " gives a value to " + RowText(owners[owner], ownerRow) +
+                   ", whose flags say it has none";
+        if (values[owner][ownerRow]++ != 0)
+            return RowText(kConstant, row) + " gives a second value to " + RowText(owners[owner], ownerRow);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        for (uint32_t row = 1; row <= m_Reader.Rows(owners[i]); ++row)
+        {
+            if ((m_Reader.Cell(owners[i], row, flagColumns[i]) & defaultFlags[i]) != 0 && values[i][row] == 0)
+                return RowText(owners[i], row) + " has a default value by its flags but none in the Constant table";
+        }
+    }
+    return std::string();
+}
+
+// A type is neither its own base nor nested in itself, through however many others.
+std::string ImageCheck::CheckChains()
+{
+    const uint32_t types = m_Reader.Rows(kTypeDef);
     for (uint32_t row = 1; row <= types; ++row)
     {
         uint32_t type = row;
         for (uint32_t step = 0; step <= types; ++step)
         {
-            const uint32_t extends = Cell(kTypeDef, type, 3);
+            const uint32_t extends = m_Reader.Cell(kTypeDef, type, kTypeDefExtendsColumn);
             if ((extends & 3) != 0 || (extends >> 2) == 0)
                 break;
             type = extends >> 2;
@@ -695,8 +260,22 @@ std::string ImageReader::CheckChains()
         }
     }
     std::vector<uint32_t> enclosingOf(types + 1, 0);
-    for (uint32_t row = 1; row <= m_Rows[kNestedClass]; ++row)
-        enclosingOf[Cell(kNestedClass, row, 0)] = Cell(kNestedClass, row, 1);
+    for (uint32_t row = 1; row <= m_Reader.Rows(kNestedClass); ++row)
+    {
+        const uint32_t nested = m_Reader.Cell(kNestedClass, row, kNestedClassNestedColumn);
+        if (enclosingOf[nested] != 0)
+            return RowText(kNestedClass, row) + " nests " + RowText(kTypeDef, nested) + " a second time";
+        enclosingOf[nested] = m_Reader.Cell(kNestedClass, row, kNestedClassEnclosingColumn);
+    }
+    // The loader takes a type's enclosing one from the table, its access
+    // from its flags (a nested visibility is 2 to 7): they agree.
+    for (uint32_t row = 1; row <= types; ++row)
+    {
+        const bool nestedByFlags = (m_Reader.Cell(kTypeDef, row, kTypeDefFlagsColumn) & 0x07) >= 2;
+        if (nestedByFlags != (enclosingOf[row] != 0))
+            return RowText(kTypeDef, row) + (nestedByFlags ? " is nested by its flags but in no type"
+                                                           : " is nested in a type but not by its flags");
+    }
     for (uint32_t row = 1; row <= types; ++row)
     {
         uint32_t type = row;
@@ -707,106 +286,76 @@ std::string ImageReader::CheckChains()
                 return RowText(kTypeDef, row) + " is nested in itself";
         }
     }
-    if (m_EntryPoint != 0)
+    const uint32_t entryPoint = m_Reader.EntryPoint();
+    if (entryPoint != 0)
     {
-        const uint32_t table = m_EntryPoint >> 24;
-        const uint32_t entryRow = m_EntryPoint & 0xFFFFFF;
-        if ((table != kMethodDef && table != kFile) || entryRow == 0 || entryRow > m_Rows[table])
+        const uint32_t table = entryPoint >> 24;
+        const uint32_t entryRow = entryPoint & 0xFFFFFF;
+        if ((table != kMethodDef && table != kFile) || entryRow == 0 || entryRow > m_Reader.Rows(int(table)))
             return "its entry point names no method";
     }
     return std::string();
 }
 
-std::string ImageReader::CheckMethodBodies()
+// A method has a body unless its flags say it is abstract, a platform
+// call, the runtime's or an internal call, and it takes an instance unless
+// its flags say it is static: the loader goes by the one, the compiler by
+// the other.
+std::string ImageCheck::CheckMethodKind(uint32_t row, uint32_t rva)
 {
-    for (uint32_t row = 1; row <= m_Rows[kMethodDef]; ++row)
+    const uint32_t flags = m_Reader.Cell(kMethodDef, row, kMethodFlagsColumn);
+    const uint32_t implementation = m_Reader.Cell(kMethodDef, row, kMethodImplFlagsColumn);
+    const bool abstract = (flags & 0x0400) != 0;
+    const bool platformCall = (flags & 0x2000) != 0;
+    const bool runtimeMade = (implementation & 0x0003) == 0x0003;
+    const bool internalCall = (implementation & 0x1000) != 0;
+    const bool bodiless = abstract || platformCall || runtimeMade || internalCall;
+    if (bodiless == (rva != 0))
+        return RowText(kMethodDef, row) + (rva != 0 ? " has a body, which its flags say it has not"
+                                                    : " has no body, which its flags say it has");
+    const uint8_t* signature = nullptr;
+    uint32_t length = 0;
+    const bool isStatic = (flags & 0x0010) != 0;
+    if (m_Reader.Blob(m_Reader.Cell(kMethodDef, row, kMethodSignatureColumn), &signature, &length) && length != 0 &&
+        isStatic == ((signature[0] & kSignatureHasThis) != 0))
+        return RowText(kMethodDef, row) + (isStatic ? " is static, but its signature takes an instance"
+                                                    : " takes an instance, but its signature does not");
+    return std::string();
+}
+
+std::string ImageCheck::CheckMethodBodies()
+{
+    for (uint32_t row = 1; row <= m_Reader.Rows(kMethodDef); ++row)
     {
-        const uint32_t rva = Cell(kMethodDef, row, 0);
+        const uint32_t rva = m_Reader.Cell(kMethodDef, row, kMethodRvaColumn);
+        std::string fault = CheckMethodKind(row, rva);
+        if (!fault.empty())
+            return fault;
         if (rva == 0)
             continue;
-        const std::string fault = CheckMethodBody(row, rva);
+        fault = CheckMethodBody(m_Reader, row, rva);
         if (!fault.empty())
             return fault;
     }
-    for (uint32_t row = 1; row <= m_Rows[kFieldRVA]; ++row)
+    for (uint32_t row = 1; row <= m_Reader.Rows(kFieldRVA); ++row)
     {
         size_t offset = 0;
-        if (!MapRva(Cell(kFieldRVA, row, 0), 1, &offset))
+        if (!m_Reader.MapRva(m_Reader.Cell(kFieldRVA, row, kFieldRvaRvaColumn), 1, &offset))
             return RowText(kFieldRVA, row) + " places the field's data out of the file";
     }
     return std::string();
 }
 
-std::string ImageReader::CheckMethodBody(uint32_t row, uint32_t rva)
+std::string ImageCheck::CheckResources()
 {
-    const std::string where = RowText(kMethodDef, row) + "'s body";
-    size_t at = 0;
-    size_t left = 0;
-    if (!MapRva(rva, 1, &at, &left))
-        return where + " lies out of the file";
-    const uint32_t first = m_Bytes[at];
-    if ((first & 3) == 2)
+    const uint32_t size = m_Reader.ResourcesSize();
+    for (uint32_t row = 1; row <= m_Reader.Rows(kManifestResource); ++row)
     {
-        if ((first >> 2) + 1 > left)
-            return where + " runs past its section";
-        return std::string();
-    }
-    if ((first & 3) != 3)
-        return where + " starts with no known header";
-    if (left < 12)
-        return where + " header runs past its section";
-    const uint32_t flags = U16At(at);
-    if ((flags >> 12) != 3)
-        return where + " header is of no known size";
-    const uint32_t codeSize = U32At(at + 4);
-    const uint32_t locals = U32At(at + 8);
-    if (locals != 0 && ((locals >> 24) != kStandAloneSig || (locals & 0xFFFFFF) == 0 ||
-                        (locals & 0xFFFFFF) > m_Rows[kStandAloneSig]))
-        return where + " names locals the StandAloneSig table does not hold";
-    if (codeSize > left - 12)
-        return where + " runs past its section";
-    if (!(flags & 0x08))
-        return std::string();
-    // Data sections (the exception clauses) follow the code, four-byte aligned.
-    size_t section = (12 + size_t(codeSize) + 3) & ~size_t(3);
-    for (bool more = true; more;)
-    {
-        if (section + 4 > left)
-            return where + " has exception clauses past its section";
-        const uint32_t kind = m_Bytes[at + section];
-        const bool fat = (kind & 0x40) != 0;
-        const uint32_t size = fat ? (U32At(at + section) >> 8) : m_Bytes[at + section + 1];
-        if (size < 4 || size > left - section)
-            return where + " has exception clauses past its section";
-        if (kind & 0x01)
-        {
-            const size_t clauseSize = fat ? 24 : 12;
-            for (size_t clause = section + 4; clause + clauseSize <= section + size; clause += clauseSize)
-            {
-                const uint64_t tryOffset = fat ? U32At(at + clause + 4) : U16At(at + clause + 2);
-                const uint64_t tryLength = fat ? U32At(at + clause + 8) : U8At(at + clause + 4);
-                const uint64_t handlerOffset = fat ? U32At(at + clause + 12) : U16At(at + clause + 5);
-                const uint64_t handlerLength = fat ? U32At(at + clause + 16) : U8At(at + clause + 7);
-                if (tryOffset + tryLength > codeSize || handlerOffset + handlerLength > codeSize)
-                    return where + " has an exception clause outside its code";
-            }
-        }
-        more = (kind & 0x80) != 0;
-        section = (section + size + 3) & ~size_t(3);
-    }
-    return std::string();
-}
-
-std::string ImageReader::CheckResources()
-{
-    for (uint32_t row = 1; row <= m_Rows[kManifestResource]; ++row)
-    {
-        if (Cell(kManifestResource, row, 3) >> 2 != 0)
+        if (m_Reader.Cell(kManifestResource, row, kManifestResourceImplementationColumn) >> 2 != 0)
             continue;
         // In this file: a length and the bytes, at the offset into the resources.
-        const uint64_t offset = Cell(kManifestResource, row, 0);
-        if (offset + 4 > m_ResourcesSize ||
-            U32At(m_ResourcesOffset + size_t(offset)) > m_ResourcesSize - offset - 4)
+        const uint64_t offset = m_Reader.Cell(kManifestResource, row, kManifestResourceOffsetColumn);
+        if (offset + 4 > size || m_Reader.U32At(m_Reader.ResourcesOffset() + size_t(offset)) > size - offset - 4)
             return RowText(kManifestResource, row) + " places the resource out of the resources";
     }
     return std::string();
@@ -815,5 +364,9 @@ std::string ImageReader::CheckResources()
 
 std::string FindAssemblyImageDamage(const char* bytes, size_t size)
 {
-    return ImageReader(bytes, size).Check();
+    Reader reader;
+    const std::string fault = reader.ReadImage(bytes, size);
+    if (!fault.empty())
+        return fault;
+    return ImageCheck(reader).Check();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Settings/UserAuthorizationManager.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/AssemblyRecord.h"
+#include "Runtime/Mono/AssemblyReferenceCheck.h"
 #include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/CompiledAssemblyImages.h"
 #include "Runtime/Mono/DomainReloadListeners.h"
@@ -410,26 +411,64 @@ void MonoManager::CreateScriptDomain()
 
 // Every assembly of the folder, listed or not, since the runtime loads
 // referenced ones from there by itself: one damaged image and none is
-// handed to the runtime. Those the record refused were named already.
+// handed to the runtime. Those the record refused were named already. Then
+// how they refer to one another and to the class libraries, which the
+// runtime resolves only as it compiles, in the middle of a game.
 bool MonoManager::ManagedFolderImagesAreSound(const std::string& folder, const std::vector<std::string>& refusedNames)
 {
     set_labeled<std::string> contents;
     GetDirectoryContents(folder, &contents);
     bool sound = true;
+    std::vector<std::string> names;
+    std::vector<std::string> images;
     for (const std::string& path : contents)
     {
         const std::string name = GetLastPathComponent(path);
-        if (!IsRecordedAssemblyName(name) || std::find(refusedNames.begin(), refusedNames.end(), name) != refusedNames.end())
+        if (!IsRecordedAssemblyName(name))
             continue;
         std::string bytes;
-        if (!ReadStringFromFile(&bytes, path))
+        const bool refused = std::find(refusedNames.begin(), refusedNames.end(), name) != refusedNames.end();
+        if (!refused && !ReadStringFromFile(&bytes, path))
             continue;
-        const std::string damage = FindAssemblyImageDamage(bytes.data(), bytes.size());
+        names.push_back(name);
+        images.push_back(std::move(bytes));
+        if (refused)
+            continue;
+        const std::string damage = FindAssemblyImageDamage(images.back().data(), images.back().size());
         if (damage.empty())
             continue;
         ErrorString("Managed assembly 'Data/Managed/" + name + "' is damaged (" + damage +
                     "); no managed assembly is loaded");
         sound = false;
+    }
+    if (sound)
+    {
+        std::vector<AssemblyImageBytes> bytes;
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const bool refused = std::find(refusedNames.begin(), refusedNames.end(), names[i]) != refusedNames.end();
+            bytes.push_back({names[i], refused ? nullptr : images[i].data(), images[i].size()});
+        }
+        // A listed or recorded assembly missing from the folder is named by
+        // the record or by the load that fails: references to it are not followed.
+        std::vector<std::string> absent(refusedNames);
+        absent.insert(absent.end(), m_AssemblyNames.begin(), m_AssemblyNames.end());
+        for (const std::string& name : absent)
+        {
+            if (std::find(names.begin(), names.end(), name) == names.end())
+            {
+                names.push_back(name);
+                bytes.push_back({name, nullptr, 0});
+            }
+        }
+        const ManagedSearchPaths searchPaths = GetManagedSearchPaths();
+        const std::vector<std::string> folders(searchPaths.begin(), searchPaths.end());
+        for (const AssemblyReferenceDamage& damage : FindAssemblyReferenceDamage(bytes, folders))
+        {
+            ErrorString("Managed assembly 'Data/Managed/" + damage.assembly + "' or one it refers to is damaged (" +
+                        damage.what + "); no managed assembly is loaded");
+            sound = false;
+        }
     }
     // The line above stands for every assembly left out.
     if (!sound)

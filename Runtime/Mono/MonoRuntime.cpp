@@ -202,6 +202,11 @@ void AddManagedRuntimeCleanupStep(ManagedRuntimeCleanupStep step)
     g_CleanupSteps[g_CleanupStepCount++] = step;
 }
 
+ManagedSearchPaths GetManagedSearchPaths()
+{
+    return g_SearchPaths != nullptr ? *g_SearchPaths : ManagedSearchPaths();
+}
+
 bool IsPlatformAssembly(const char* assemblyPath)
 {
     std::string folder = GetParentPath(PathToAbsolutePath(assemblyPath));

@@ -21,6 +21,10 @@ bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFold
                          InternalCallRegistration registerInternalCalls);
 bool IsManagedRuntimeStarted();
 
+// The search paths the runtime was started with, in its order; empty before
+// it starts and after it is cleaned up.
+ManagedSearchPaths GetManagedSearchPaths();
+
 // Quit: marks the runtime as shutting down, stops its threads and tears the
 // root domain down, then runs the cleanup steps and releases the natives
 // managed objects still owned (ManagedOwnedNatives.h).
