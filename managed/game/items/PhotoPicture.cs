@@ -10,6 +10,9 @@ public static class PhotoPicture
     // item list's picture well; its width comes from the part's x scale,
     // which carries the photo's proportion.
     public const float PartHeight = 32f;
+    // [Units: world units] The height of the placed photo in the garden
+    // (part B), big enough to make out what the photo shows.
+    public const float GardenHeight = 112f;
 
     static readonly int[] s_Triangles = { 0, 2, 1, 2, 3, 1 };
 
@@ -42,5 +45,11 @@ public static class PhotoPicture
     public static void ShowOnPart(GameObject part, Texture texture)
     {
         Show(part, texture, PartHeight, PartHeight);
+    }
+
+    // The item's part in the garden.
+    public static void ShowInGarden(GameObject part, Texture texture)
+    {
+        Show(part, texture, GardenHeight, GardenHeight);
     }
 }

@@ -276,7 +276,7 @@ public class BackdropController : MonoBehaviour
     public void ApplyToPartB(Texture texture)
     {
         Debug.Log("BackdropController: photo on part B");
-        PhotoPicture.ShowOnPart(partB, texture);
+        PhotoPicture.ShowInGarden(partB, texture);
     }
 
     public void ApplyToPartC(Texture texture)
