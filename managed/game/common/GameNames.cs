@@ -551,6 +551,7 @@ public static class GameNames
         public const string Turn = "Turn";
         public const string Confirm = "Confirm";
         public const string AddItem = "AddItem";
+        public const string DismissNotice = "DismissNotice";
         // A tap on the title's spinning prop plays one of its idle clips.
         public const string PlayRandomClip = "PlayRandomClip";
     }

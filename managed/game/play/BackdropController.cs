@@ -263,6 +263,9 @@ public class BackdropController : MonoBehaviour
         NativeKit.ShowAlert("Photo", message, "OK");
         Label("photo failed: " + message);
         Debug.Log(stateLabel);
+        // The alert's words are the plug-in's; the panel says it in the
+        // player's language.
+        setupPanel.Refuse(message);
         setupPanel.Cancel();
     }
 
