@@ -12,6 +12,8 @@ namespace GameScreensTests
             { "TitleScreen/Logo", "LanguagePanel/" },
             // Play happens on the backdrop: everything of play lies over it.
             { "Backdrop", "" },
+            // The item rows lie on their board.
+            { "ItemBoard", "ItemScrollList/" },
             // The critters and the creature roam over everything of play.
             { "", "Critter" },
             { "", "CreatureHome/" },
