@@ -5,9 +5,8 @@
 //   ScreenText SHEETS LANGUAGE IMAGE KEY...
 //
 // SHEETS is the localization folder (content/game/localization), LANGUAGE
-// en, fr or de; a KEY is a key of the language's Main sheet, "menus:KEY"
-// of its Menus sheet, or "=TEXT" a text no sheet holds (a slider's value),
-// read exactly when it is three characters or fewer. One line per key, "found KEY" or
+// en, fr or de; a KEY is a key of the language's Main sheet, or
+// "menus:KEY" of its Menus sheet. One line per key, "found KEY" or
 // "missing KEY "TEXT"", then one "placeholder LINE" per line read that is
 // a template's placeholder ("<1>") or an item without its name ("Item"),
 // and "read: ..." with what was read. A text is found when a run of whole
@@ -157,9 +156,7 @@ std::string Plain(const std::string& text)
     return Lower(plain);
 }
 
-// slack: the edits allowed (none for a short literal such as a slider's
-// value, which one edit would turn into any other).
-bool Found(const std::vector<std::string>& lines, const std::string& text, size_t slack = 1)
+bool Found(const std::vector<std::string>& lines, const std::string& text)
 {
     const std::vector<unsigned> wanted = Points(Plain(text));
     for (const std::string& line : lines)
@@ -171,7 +168,7 @@ bool Found(const std::vector<std::string>& lines, const std::string& text, size_
             for (size_t last = first; last < words.size(); ++last)
             {
                 run += (last > first ? " " : "") + words[last];
-                if (Distance(Points(run), wanted) <= slack)
+                if (Distance(Points(run), wanted) <= 1)
                     return true;
             }
         }
@@ -264,14 +261,6 @@ int main(int argc, char** argv)
     for (int i = 4; i < argc; ++i)
     {
         std::string key = argv[i];
-        if (key.size() > 1 && key[0] == '=')
-        {
-            const bool found = Found(lines, key.substr(1), key.size() > 4 ? 1 : 0);
-            std::printf("%s %s\n", found ? "found" : "missing", key.c_str());
-            if (!found)
-                result = std::max(result, 1);
-            continue;
-        }
         const bool menu = key.compare(0, 6, "menus:") == 0;
         const std::map<std::string, std::string>& sheet = menu ? menus : main;
         const auto entry = sheet.find(menu ? key.substr(6) : key);
