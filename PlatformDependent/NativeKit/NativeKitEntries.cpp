@@ -67,10 +67,14 @@ void DeliverPick(const std::string& picture, float sizeFactor, const std::string
     }
     if (!copied)
     {
-        ErrorString(FormatString("Photo picker: the picked picture %s could not be copied: %s", picture.c_str(),
-                                 error.c_str()));
+        // The player's file, not the engine, is at fault: the game says so
+        // on screen, from the cancel's reason.
+        WarningString(FormatString("Photo picker: the picked picture %s could not be copied: %s", picture.c_str(),
+                                   error.c_str()));
         Send(Event("pickerHidden", channel));
-        Send(Event("pickerCancelled", channel));
+        nlohmann::json cancelled = Event("pickerCancelled", channel);
+        cancelled["refused"] = error;
+        Send(cancelled);
         return;
     }
     nlohmann::json sized = Event("imageSized", channel);

@@ -6,8 +6,8 @@ namespace GameScreensTests
 {
     // The screens on another device profile, without touches (their points
     // differ with the screen): the first-run title, each carousel page
-    // stepped to by the carousel itself, and play once the first run is
-    // acknowledged.
+    // stepped to by the carousel itself, play once the first run is
+    // acknowledged, a placed item from the album and the item panel over it.
     public class GameScreensDeviceTests
     {
         static T Find<T>(string name) where T : Component
@@ -42,6 +42,40 @@ namespace GameScreensTests
             List<Drawn> drawn = Screens.Check("play", "Backdrop");
             foreach (Drawn item in drawn)
                 Assert.IsFalse(item.path.StartsWith(GameNames.Objects.TitleScreen), "in play: " + item.path);
+
+            // A placed item from the album's garden photo (picked at frame
+            // 900 by the input file), confirmed: its photo whole in its row
+            // (no line) and in the garden, clear of the list.
+            NativeFixtures.PlayUntilFrame(760);
+            BackdropController backdrop = Find<BackdropController>(GameNames.Objects.BackdropController);
+            backdrop.AddItem();
+            NativeFixtures.PlayUntilFrame(1420);
+            Find<ItemSetupPanel>(GameNames.Objects.ItemSetupPanel).Confirm();
+            NativeFixtures.PlayUntilFrame(1500);
+            drawn = Screens.Check("the placed item", "Backdrop", "ItemParts/PartB");
+            PlacedItem placed = backdrop.currentItem;
+            Drawn row = null, garden = null, frame = null;
+            foreach (Drawn item in drawn)
+            {
+                if (item.renderer.gameObject == placed.partA)
+                    row = item;
+                if (item.renderer.gameObject == placed.partB)
+                    garden = item;
+                if (item.renderer.transform.parent == placed.transform && item.renderer.name == "Frame")
+                    frame = item;
+            }
+            Assert.IsTrue(row != null && garden != null && frame != null, "the row's photo, the garden's and the row drawn");
+            float scale = Screen.height / 480f;
+            Assert.IsTrue(row.rect.width > 16f * scale, "the row's photo whole, not a line: " + row.rect);
+            Assert.IsTrue(garden.rect.width > 40f * scale, "the garden's photo: " + garden.rect);
+            Assert.IsTrue(garden.rect.yMax < frame.rect.yMin, "the garden's photo " + garden.rect + " clear of the list " + frame.rect);
+
+            // The item panel over it, and its Keep.
+            placed.Tap();
+            NativeFixtures.PlayFrames(45);
+            Screens.Check("the item panel", "ItemPanel/Display1", "ItemPanel/Display3/Photo", "ItemPanel/CloseButton/Caption");
+            Find<ItemPanel>(GameNames.Objects.ItemPanel).Close();
+            NativeFixtures.PlayFrames(40);
             Screens.NoStaleKnownFaults();
         }
     }

@@ -263,6 +263,16 @@ namespace GameScreensTests
             foreach (string row in new[] { "ListEntry0/", "ListEntry1/", "ListEntry2/" })
                 Lacks(drawn, "the item rows", row + "AltMarker", row + "Badge", row + "StyleA0", row + "StyleB1", row + "StyleC2");
             CreatureStaysUnderTheItemRows(drawn);
+            // Three garden things a player tells apart by name and picture.
+            string[] names = { GameNames.Text.ItemBirdhouse, GameNames.Text.ItemCan, GameNames.Text.ItemPot };
+            for (int row = 0; row < 3; ++row)
+            {
+                List<Drawn> name = ScreenScan.Named(drawn, "ListEntry" + row + "/Primary");
+                Assert.IsTrue(name.Count == 1 && name[0].text.text == Localization.GetText(names[row]),
+                              "row " + row + " is named " + (name.Count == 1 ? "\"" + name[0].text.text + "\"" : "nothing"));
+                Assert.IsTrue(ScreenScan.Named(drawn, "ListEntry" + row + "/Body/Look" + row).Count == 1, "row " + row + "'s picture");
+                Lacks(drawn, "the stock picture", "ListEntry" + row + "/Body/Sprite", "ListEntry" + row + "/Body/Tint");
+            }
         }
 
         // The creature roams under the item rows: at the top of its area its
@@ -366,36 +376,182 @@ namespace GameScreensTests
         {
             ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
             Assert.AreEqual(0, progress.itemCount, "a first run has no item");
-            Step(1950, "the set-up panel", "ItemSetupPanel/PanelBackdrop");
-            List<Drawn> drawn = Step(2350, "the new placed item", "Backdrop", "AddButton");
+            // The set-up panel covers play and shows the new item in its well.
+            List<Drawn> drawn = Step(1950, "the set-up panel", "ItemSetupPanel/PanelBackdrop", "ItemSetupPanel/Well/Picture");
+            Lacks(drawn, "play under the set-up panel", "ItemScrollList/ListEntry0/Frame", "ItemParts/PartB");
+            drawn = Step(2290, "the set-up panel's buttons", "ItemSetupPanel/Well/Photo", "ItemSetupPanel/ConfirmButton");
             BackdropController backdrop = GameObject.Find(GameNames.Objects.BackdropController).GetComponent<BackdropController>();
+            Assert.AreEqual(backdrop.currentTexture, ScreenScan.Named(drawn, "Well/Photo")[0].renderer.material.mainTexture, "the well shows the photo");
+
+            drawn = Step(2350, "the new placed item", "Backdrop", "AddButton");
             Assert.AreEqual("finished", backdrop.stateLabel);
             Assert.AreEqual(1, progress.itemCount, "the item counted");
+            Assert.AreEqual(progress.maxItems, progress.itemCount + progress.flagArrayTrueCount, "the list full");
             Assert.IsTrue(backdrop.currentItem != null && backdrop.currentItem.partA.renderer.material.mainTexture != null, "with its photo");
             Screens.Lacks(drawn, "the set-up panel closed", "ItemSetupPanel/PanelBackdrop");
-            Screens.Lacks(drawn, "the item's holder, a place and no picture", "ItemHolders/Holder");
-            bool shown = false;
-            foreach (Drawn item in drawn)
-                shown |= item.renderer.transform.IsChildOf(backdrop.currentItem.transform);
-            Assert.IsTrue(shown, "the new item drawn");
-            // Its photo whole on its parts, facing the view at the picture
-            // well's height, in the list row and in the garden.
-            foreach (string part in new[] { "PlacedItem(Clone)/PartA", "ItemParts/PartB" })
+            PhotoShowsOnceInItsRowAndTheGarden(drawn, backdrop.currentItem, backdrop.currentTexture);
+        }
+
+        // The photo whole on its row (the picture well's height, beside the
+        // row's name) and once in the garden, large, on its stand; the
+        // item's third part and the stock picture are not drawn.
+        static void PhotoShowsOnceInItsRowAndTheGarden(List<Drawn> drawn, PlacedItem item, Texture photo)
+        {
+            Drawn row = Of(drawn, item.partA, "the row's picture");
+            Drawn garden = Of(drawn, item.partB, "the garden's picture");
+            Drawn stand = Of(drawn, item.holder, "the stand");
+            Assert.IsTrue(Mathf.Abs(row.rect.height - PhotoPicture.PartHeight) < 1f && row.rect.width > 8f, "the row's photo " + row.rect);
+            Assert.IsTrue(Mathf.Abs(garden.rect.height - PhotoPicture.GardenHeight) < 1f && garden.rect.width > 40f, "the garden's photo " + garden.rect);
+            Assert.AreEqual(photo, row.renderer.material.mainTexture, "the row shows the photo");
+            Assert.AreEqual(photo, garden.renderer.material.mainTexture, "the garden shows the photo");
+            Assert.IsTrue(stand.rect.yMin < garden.rect.yMin && stand.rect.yMax > garden.rect.yMin, "the stand under the photo " + stand.rect);
+            Drawn frame = Of(drawn, item.transform.Find("Frame").gameObject, "the row's frame");
+            Assert.IsTrue(row.rect.xMin >= frame.rect.xMin && row.rect.xMax <= frame.rect.xMax && row.rect.yMin >= frame.rect.yMin &&
+                          row.rect.yMax <= frame.rect.yMax, "the row's photo " + row.rect + " on its row " + frame.rect);
+            Assert.IsFalse(Overlap(garden.rect, ListRect(drawn)), "the garden's photo clear of the list: " + garden.rect);
+            foreach (GameObject hidden in new[] { item.partC, item.state.sprite.gameObject, item.state.tintTarget })
             {
-                List<Drawn> found = ScreenScan.Named(drawn, part);
-                Assert.IsTrue(found.Count == 1 && Mathf.Abs(found[0].rect.height - PhotoPicture.PartHeight) < 1f && found[0].rect.width > 8f,
-                              part + (found.Count == 1 ? " drawn " + found[0].rect : " not drawn"));
-                Assert.AreEqual(backdrop.currentTexture, found[0].renderer.material.mainTexture, part + " shows the photo");
+                foreach (Drawn other in drawn)
+                    Assert.IsFalse(other.renderer.gameObject == hidden, hidden.name + " drawn");
+            }
+        }
+
+        static Drawn Of(List<Drawn> drawn, GameObject part, string what)
+        {
+            foreach (Drawn item in drawn)
+            {
+                if (item.renderer.gameObject == part)
+                    return item;
+            }
+            Assert.IsTrue(false, what + " (" + part.name + ") not drawn");
+            return null;
+        }
+
+        static bool Overlap(Rect a, Rect b)
+        {
+            return ScreenScan.Overlap(a, b, 0f);
+        }
+
+        // The rows' frames, joined.
+        static Rect ListRect(List<Drawn> drawn)
+        {
+            Rect all = new Rect();
+            bool any = false;
+            foreach (Drawn row in ScreenScan.Named(drawn, "/Frame"))
+            {
+                if (!row.path.StartsWith(GameNames.Objects.ItemList + "/"))
+                    continue;
+                all = any ? Rect.MinMaxRect(Mathf.Min(all.xMin, row.rect.xMin), Mathf.Min(all.yMin, row.rect.yMin),
+                                            Mathf.Max(all.xMax, row.rect.xMax), Mathf.Max(all.yMax, row.rect.yMax)) : row.rect;
+                any = true;
+            }
+            Assert.IsTrue(any, "the rows drawn");
+            return all;
+        }
+
+        // The item panel in its three forms, each with its labelled way out:
+        // the full list's notice (OK), over the placed item and over an
+        // entry (Keep and Remove), the item's name and picture enlarged. While
+        // it is open its cover takes every touch its buttons do not.
+        [Test]
+        public static void TheItemPanelShowsWhatItOpensAndItsButtonsSayWhatTheyDo()
+        {
+            ItemPanel panel = GameObject.Find(GameNames.Objects.ItemPanel).GetComponent<ItemPanel>();
+            List<Drawn> drawn = Step(2400, "the full list's notice", "ItemPanel/Display2", "ItemPanel/Display2/Heading",
+                                     "ItemPanel/Display5", "ItemPanel/Display5/Room", "ItemPanel/VariantButton", "ItemPanel/VariantButton/Caption");
+            Lacks(drawn, "the item form", "ItemPanel/Display1", "ItemPanel/UseButton", "ItemPanel/CloseButton", "Backdrop");
+            Assert.IsTrue(panel.open && panel.collider.enabled, "the cover takes the touches");
+            Caption(drawn, "ItemPanel/VariantButton/Caption", GameNames.Text.PanelOk);
+            Caption(drawn, "ItemPanel/Display2/Heading", GameNames.Text.ItemFull);
+            NativeFixtures.PlayUntilFrame(2440);
+            Assert.IsTrue(!panel.open && !panel.collider.enabled && !TitleScreen.menuBusy, "OK closed the notice");
+
+            PlacedItem item = ((BackdropController)Object.FindObjectOfType(typeof(BackdropController))).currentItem;
+            drawn = Step(2500, "the item panel over the placed item", "ItemPanel/Display1", "ItemPanel/Display3/Photo", "ItemPanel/Display4",
+                         "ItemPanel/UseButton/Caption", "ItemPanel/CloseButton/Caption");
+            Lacks(drawn, "the notice and the entries' looks", "ItemPanel/Display2", "ItemPanel/VariantButton", "ItemPanel/Display3/Look0");
+            Caption(drawn, "ItemPanel/Display1/Name", GameNames.Text.ItemPhoto);
+            Caption(drawn, "ItemPanel/UseButton/Caption", GameNames.Text.PanelItemRemove);
+            Caption(drawn, "ItemPanel/CloseButton/Caption", GameNames.Text.PanelKeep);
+            Caption(drawn, "ItemPanel/Display4", GameNames.Text.ItemUseNote);
+            Assert.AreEqual(item.partA.renderer.material.mainTexture, ScreenScan.Named(drawn, "Display3/Photo")[0].renderer.material.mainTexture,
+                            "the photo enlarged");
+            NativeFixtures.PlayUntilFrame(2540);
+            Assert.IsTrue(!panel.open && !TitleScreen.menuBusy && item != null, "Keep closed it, the item kept");
+
+            drawn = Step(2600, "the item panel over the birdhouse", "ItemPanel/Display1", "ItemPanel/Display3/Look0", "ItemPanel/UseButton");
+            Lacks(drawn, "only the birdhouse", "ItemPanel/Display3/Look1", "ItemPanel/Display3/Look2", "ItemPanel/Display3/Photo");
+            Caption(drawn, "ItemPanel/Display1/Name", GameNames.Text.ItemBirdhouse);
+            ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
+            drawn = Step(2646, "the birdhouse removed", "Backdrop", "AddButton");
+            Assert.IsTrue(!panel.open && !TitleScreen.menuBusy, "Remove closed the panel");
+            Assert.AreEqual(2, progress.flagArrayTrueCount, "the birdhouse used up");
+            Assert.IsFalse(progress.flagArray[0], "its flag saved false");
+            Lacks(drawn, "the birdhouse's row", "ListEntry0/Frame");
+        }
+
+        static void Caption(List<Drawn> drawn, string name, string key)
+        {
+            List<Drawn> found = ScreenScan.Named(drawn, name);
+            Assert.IsTrue(found.Count == 1 && found[0].text != null && found[0].text.text == Localization.GetText(key),
+                          name + (found.Count == 1 && found[0].text != null ? " reads \"" + found[0].text.text + "\"" : " not drawn") +
+                          ", not \"" + Localization.GetText(key) + "\"");
+        }
+
+        // A file the picker cannot read: the set-up panel says so in the
+        // player's language, with an OK button, and play comes back
+        // without the item.
+        [Test]
+        public static void ARefusedPhotoIsExplainedBeforePlayComesBack()
+        {
+            ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
+            List<Drawn> drawn = Step(2840, "the photo refused", "ItemSetupPanel/PanelBackdrop", "ItemSetupPanel/Refusal",
+                                     "ItemSetupPanel/Refusal/Reason", "ItemSetupPanel/Refusal/Pick", "ItemSetupPanel/RefusalOk/Caption");
+            Caption(drawn, "ItemSetupPanel/Refusal/Reason", GameNames.Text.PhotoRefused);
+            Caption(drawn, "ItemSetupPanel/Refusal/Pick", GameNames.Text.PhotoRefusedPick);
+            Lacks(drawn, "the hints and the well under the notice", "ItemSetupPanel/StartHint", "ItemSetupPanel/Well");
+            Assert.IsTrue(TitleScreen.menuBusy, "play waits for the player");
+            Assert.AreEqual(1, progress.itemCount, "the refused item is not counted");
+            NativeFixtures.PlayUntilFrame(2930);
+            drawn = Screens.Check("play back after the notice (frame 2930)", "Backdrop", "AddButton");
+            Lacks(drawn, "the notice gone", "ItemSetupPanel/Refusal", "ItemSetupPanel/PanelBackdrop");
+            Assert.IsFalse(TitleScreen.menuBusy, "play takes touches again");
+        }
+
+        // A second photo makes the list full again: two photos and two
+        // entries, each photo once and whole in the garden, apart.
+        [Test]
+        public static void TheGardenFullShowsEachPhotoOnceAndApart()
+        {
+            ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
+            List<Drawn> drawn = Step(3620, "the garden full again", "Backdrop", "AddButton");
+            Assert.AreEqual(2, progress.itemCount, "two photos");
+            Assert.AreEqual(progress.maxItems, progress.itemCount + progress.flagArrayTrueCount, "the list full");
+            List<Drawn> photos = ScreenScan.Named(drawn, "ItemParts/PartB");
+            Assert.AreEqual(2, photos.Count, "two photos in the garden");
+            Assert.IsFalse(Overlap(photos[0].rect, photos[1].rect), "apart: " + photos[0].rect + " / " + photos[1].rect);
+            Assert.IsTrue(photos[0].renderer.material.mainTexture != photos[1].renderer.material.mainTexture, "each its own photo");
+            Rect rows = ListRect(drawn);
+            foreach (Drawn photo in photos)
+            {
+                Assert.IsFalse(Overlap(photo.rect, rows), "clear of the list: " + photo.rect);
+                Assert.IsTrue(photo.rect.xMin >= 0f && photo.rect.xMax <= Screen.width, "whole on the screen: " + photo.rect);
             }
         }
 
         [Test]
-        public static void TheTitleComesBackWithItsTexts()
+        public static void TheTitleComesBackWithItsTextsAndStartsASecondGame()
         {
-            List<Drawn> drawn = Step(2560, "the title again", With(TitleTexts, TitleControls));
+            List<Drawn> drawn = Step(3830, "the title again", With(TitleTexts, TitleControls));
             Assert.IsTrue(Arrow().renderer.enabled && Arrow().collider.enabled, "the arrow shown again");
             Lacks(drawn, "the first run is over", "FirstRun/FirstRunButton", "Backdrop");
             TapToPlayOn(drawn, "TitleScreen/FirstButton", "PressStart");
+            // "Tap to play" (its middle, over where play's rows lie) starts a
+            // second game with the garden as it was left.
+            drawn = Step(3930, "the second game", "Backdrop", "AddButton");
+            Assert.AreEqual(2, ScreenScan.Named(drawn, "ItemParts/PartB").Count, "the two photos in the garden");
+            foreach (Drawn item in drawn)
+                Assert.IsFalse(item.path.StartsWith(GameNames.Objects.TitleScreen), "in play: " + item.path);
             Screens.NoStaleKnownFaults();
         }
     }

@@ -12,12 +12,21 @@ namespace GameScreensTests
             { "TitleScreen/Logo", "LanguagePanel/" },
             // Play happens on the backdrop: everything of play lies over it.
             { "Backdrop", "" },
+            // The item rows lie on their board.
+            { "ItemBoard", "ItemScrollList/" },
             // The critters and the creature roam over everything of play.
             { "", "Critter" },
             { "", "CreatureHome/" },
-            // The set-up panel's backdrop covers play; its hints and buttons,
-            // then the new item lie over it.
+            // The set-up panel's backdrop covers play; its well, hints,
+            // buttons and notice lie over it.
             { "ItemSetupPanel/PanelBackdrop", "" },
+            // The item panel's cover (its root, which holds the touches its
+            // buttons do not take) covers play; its card and buttons lie
+            // over it.
+            { "ItemPanel$", "ItemPanel/" },
+            // The opened entry's marker is zoomed to its row's middle, under
+            // the panel's card.
+            { "ItemScrollList/", "ItemPanel" },
             // The choices and their hints lie over the crossing path along
             // the bottom, the ground, the mover and the intro's pulses.
             { "TitleGroup/", "ChoiceList/" },
@@ -50,8 +59,11 @@ namespace GameScreensTests
             return false;
         }
 
+        // A part ending with "$" is the whole path of a root object.
         static bool Holds(string path, string part)
         {
+            if (part.EndsWith("$"))
+                return path == part.Substring(0, part.Length - 1);
             return part.Length == 0 || ("/" + path).Contains("/" + part) || path.StartsWith(part);
         }
     }

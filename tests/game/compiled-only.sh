@@ -30,7 +30,7 @@ comparable() {
 }
 
 shots=(--screenshot "650:$work/aot-650.png" --screenshot "2000:$work/aot-2000.png")
-run aot --bundle "$game" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${shots[@]}"
+run aot --bundle "$game" --seed 7 --frame-time 0.0333333 --frames 3980 --device "$device" --input "$input" "${shots[@]}"
 [ "$status" = 0 ] || fail "the play-through exited $status"
 compiled_only aot
 grep -q "Found statically linked AOT module 'OrrexEngine'" "$work/aot.log" ||
@@ -39,7 +39,7 @@ grep -q "AOT: image '.*OrrexGame.dll.so' found" "$work/aot.log" || fail "the gam
 grep -q -- "-> applicationWillTerminate()" "$work/aot.log" || fail "the play-through did not reach its end"
 
 shots=(--screenshot "650:$work/jit-650.png" --screenshot "2000:$work/jit-2000.png")
-run jit --bundle "$game" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${shots[@]}" --jit
+run jit --bundle "$game" --seed 7 --frame-time 0.0333333 --frames 3980 --device "$device" --input "$input" "${shots[@]}" --jit
 [ "$status" = 0 ] || fail "the play-through with --jit exited $status"
 grep -q "^Scripts are compiled at run time (--jit); assemblies without a compiled image: none$" "$work/jit.log" ||
   fail "--jit did not say so"

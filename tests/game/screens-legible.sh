@@ -13,9 +13,11 @@ failed=0
 
 # SCREEN KEY...: the sheet keys ("menus:KEY" for the Menus sheet) each
 # screen shows: the info page's three tips in view (its links are icons),
-# the options page's switch and slider names; a screen without keys is
-# still read for placeholders.
+# the options page's switch and slider names, the item rows' names, the
+# item panel's and the set-up panel's texts and buttons; a screen without
+# keys is still read for placeholders.
 title="title titleTap"
+rows="itemBirdhouse itemCan itemPot"
 expected=(
   "20-intro introLoading title"
   "330-outro title"
@@ -27,13 +29,20 @@ expected=(
   "650-options-page $title creatureName optionVoices optionRoam optionsSound optionMixed optionsSize optionsCritters optionsCritterSize optionsWait"
   "760-title $title"
   "920-language-panel $title panelLanguage"
-  "1160-play"
-  "1510-play-critter"
+  "1160-play $rows"
+  "1510-play-critter $rows"
   "1950-item-set-up-hints hintPlace"
   "2290-item-set-up-buttons panelItemDone"
-  "2350-placed-item"
-  "2408-game-ending"
-  "2560-title-again $title")
+  "2350-placed-item $rows itemPhoto"
+  "2400-item-panel-full itemFull itemFullNote itemFullRoom panelOk"
+  "2500-item-panel-placed itemPhoto itemUseNote panelItemRemove panelKeep"
+  "2600-item-panel-entry itemBirdhouse itemUseNote panelItemRemove panelKeep"
+  "2646-entry-removed itemCan itemPot itemPhoto"
+  "2840-photo-refused photoRefused photoRefusedPick panelOk"
+  "3620-garden-full itemCan itemPot itemPhoto"
+  "3678-game-ending"
+  "3830-title-again $title"
+  "3930-second-game itemCan itemPot itemPhoto")
 
 # Known failures: LANGUAGE:SCREEN:WHAT (LANGUAGE * for any one; WHAT a key
 # or "placeholder"), texts a player reads but the reader does not. An entry

@@ -4,8 +4,8 @@
 # screen plan: the intro's cover, the title's logo and panel (covered by
 # every page but the showcase), the logo under the language panel and
 # clear of it once closed, the play backdrop; and the player's photo (the
-# album's colour ramp) on the new item over the set-up panel and, once
-# placed, in its list row and in the garden.
+# album's colour ramp) in the set-up panel's well and, once placed, in its
+# list row, in the garden and in the item panel.
 #   screens-pixels.sh PLAYER BUNDLE GAME-RUN-CHECK INPUT DEVICE [PLAYER-OPTION ...]
 # Options after DEVICE go to the player (--gles1: the same pixels through
 # the fixed-function device).
@@ -27,12 +27,14 @@ checks=(
   "760 30 330 123 44 191"
   "920 80 50 ! 242 95 92" "1070 80 50 242 95 92"
   "1160 20 300 42 157 143" "1650 20 300 42 157 143"
-  "2560 120 50 242 95 92" "2560 30 330 123 44 191")
-# STEP X Y W H: the album's picture shows in that rectangle of the frame.
-photos=("2290 120 140 80 120" "2350 130 160 60 40" "2350 130 210 60 60")
+  "3830 120 50 242 95 92" "3830 30 330 123 44 191")
+# STEP X Y W H: the album's picture shows in that rectangle of the frame:
+# in the set-up panel's well, in the placed item's row and in the garden,
+# and enlarged in the item panel.
+photos=("2290 120 110 80 80" "2350 170 160 40 40" "2350 110 240 100 110" "2500 120 160 80 80")
 shots=()
-for step in 20 450 490 530 650 760 920 1070 1160 1650 2290 2350 2560; do shots+=(--screenshot "$step:$work/$step.png"); done
-"$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${options[@]}" "${shots[@]}" \
+for step in 20 450 490 530 650 760 920 1070 1160 1650 2290 2350 2500 3830; do shots+=(--screenshot "$step:$work/$step.png"); done
+"$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 3980 --device "$device" --input "$input" "${options[@]}" "${shots[@]}" \
   >"$work/run.log" 2>&1 </dev/null || {
   status=$?
   echo "FAILED: the player exited $status"

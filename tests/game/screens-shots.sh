@@ -15,7 +15,9 @@ export XDG_DATA_HOME="$work/home"
 # The steps of the play-through, one a screen of the plan.
 screens="20:intro 330:outro 450:title-first-run 490:card-page 530:info-list-page 570:scrolling-list-page
 610:extra-list-page 650:options-page 760:title 920:language-panel 1160:play 1510:play-critter
-1950:item-set-up-hints 2290:item-set-up-buttons 2350:placed-item 2408:game-ending 2560:title-again"
+1950:item-set-up-hints 2290:item-set-up-buttons 2350:placed-item 2400:item-panel-full 2500:item-panel-placed
+2600:item-panel-entry 2646:entry-removed 2840:photo-refused 3620:garden-full 3678:game-ending 3830:title-again
+3930:second-game"
 
 # The language panel's flags (content: LanguagePanel): English (80, 50),
 # French (160, 50), German (240, 50); the play-through taps French, then
@@ -31,7 +33,7 @@ sed -e "s/^{/{ \"languages\": [\"$code\"],/" "$device" >"$work/device.json"
 
 shots=()
 for screen in $screens; do shots+=(--screenshot "${screen%%:*}:$work/${screen%%:*}-${screen#*:}.png"); done
-"$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$work/device.json" \
+"$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 3980 --device "$work/device.json" \
   --input "$work/input.txt" "${shots[@]}" >"$work/run.log" 2>&1 </dev/null ||
   { echo "FAILED: the player exited $?"; tail -20 "$work/run.log"; exit 1; }
 mkdir -p "$out"

@@ -5,8 +5,10 @@
 // sheet whose recipe and pictures are unchanged since it was last drawn is
 // copied from DIR. The same sources give the same bytes. A fault prints one
 // line naming the file and exits with status 1; wrong arguments exit with
-// status 2.
+// status 2. With CONTENT_DIR/launch.json, the launch images are drawn into
+// OUT_DIR/launch/ as well.
 
+#include "LaunchImages.h"
 #include "SheetAtlas.h"
 #include "SheetCache.h"
 #include "SheetRecipe.h"
@@ -86,6 +88,16 @@ int main(int argc, char** argv)
             return Fail(error);
         if (!cache.empty())
             StoreCachedSheet(cache, sheet, key, out.string());
+    }
+    if (fs::exists(content / "launch.json"))
+    {
+        LaunchRecipe launch;
+        fs::create_directories(out / "launch", failure);
+        if (failure)
+            return Fail("cannot create " + (out / "launch").string() + ": " + failure.message());
+        if (!ReadLaunchRecipe(content.string(), palette, &launch, &error) ||
+            !DrawLaunchImages(content.string(), palette, launch, (out / "launch").string(), &error))
+            return Fail(error);
     }
     return 0;
 }

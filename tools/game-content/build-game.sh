@@ -94,6 +94,10 @@ while read -r name; do
   build_data "$work/$name.resources.log" "${option[default-resources]}" "$bundle/Data" --managed "${option[managed]}"
   cp "$work/$name.Info.json" "$bundle/Info.json" || fail
   copy_assemblies "$bundle/Data"
+  # The game's launch images lie at the top of its bundle, where the host looks.
+  if [ "$bundle" = "$staged/game" ] && [ -d "$work/art/launch" ]; then
+    cp "$work/art/launch/"*.png "$bundle/" || fail
+  fi
 done < "$work/bundles.txt"
 
 # Each folder replaced whole: the new one moves in beside the old, then the old goes.

@@ -400,6 +400,17 @@ public static class GameNames
         public const string HintTurn = "hintTurn";
         public const string ItemPhoto = "itemPhoto";
         public const string ItemNew = "itemNew";
+        public const string ItemBirdhouse = "itemBirdhouse";
+        public const string ItemCan = "itemCan";
+        public const string ItemPot = "itemPot";
+        public const string ItemUseNote = "itemUseNote";
+        public const string ItemFull = "itemFull";
+        public const string ItemFullNote = "itemFullNote";
+        public const string ItemFullRoom = "itemFullRoom";
+        public const string PanelKeep = "panelKeep";
+        public const string PanelOk = "panelOk";
+        public const string PhotoRefused = "photoRefused";
+        public const string PhotoRefusedPick = "photoRefusedPick";
         public const string FlowerRose = "flowerRose";
         public const string FlowerViolet = "flowerViolet";
         public const string FlowerDaisy = "flowerDaisy";
@@ -540,6 +551,7 @@ public static class GameNames
         public const string Turn = "Turn";
         public const string Confirm = "Confirm";
         public const string AddItem = "AddItem";
+        public const string DismissNotice = "DismissNotice";
         // A tap on the title's spinning prop plays one of its idle clips.
         public const string PlayRandomClip = "PlayRandomClip";
     }

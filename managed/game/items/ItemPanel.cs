@@ -25,6 +25,14 @@ public class ItemPanel : MonoBehaviour
     public PlacedItemStore itemStore;
     public DeviceProfile deviceProfile;
     public KitSprite fadeSprite;
+    // What the open panel shows of its item: the name, the entry's look or
+    // the placed item's photo, enlarged in the well.
+    public LocalizedLabel nameText;
+    public GameObject[] looks;
+    public GameObject photo;
+    // Open (or opening) in either form; the root's collider then holds the
+    // touches the panel's buttons do not take, so nothing under it answers.
+    public bool open;
 
     public PlacedItem heldItem;
     public ListItemToggle listItem;
@@ -38,6 +46,8 @@ public class ItemPanel : MonoBehaviour
     const float OpenDelay = 1.0f;
     const float VariantDelay = 0.5f;
     const float ZoomFactor = 0.5f;
+    // [Units: world units] The well's inner side the enlarged photo fits in.
+    const float PhotoSide = 84f;
 
     void Start()
     {
@@ -65,6 +75,8 @@ public class ItemPanel : MonoBehaviour
         SetButton(variantButton, false);
         if (fadeSprite != null)
             fadeSprite.renderer.enabled = false;
+        ShowSubject(-1, null);
+        SetBlocker(false);
         zoomPosition = deviceProfile != null && deviceProfile.screenKind == 1
             ? new Vector3(1.4f, 1.045915f, -9.290567f)
             : new Vector3(1.42856f, 1.045915f, -9.290567f);
@@ -81,6 +93,8 @@ public class ItemPanel : MonoBehaviour
 
     public void OpenItem(ListItemToggle item)
     {
+        if (!Opening("\"" + (item != null ? item.name : "no entry") + "\""))
+            return;
         fromList = true;
         eventHub.RaiseEvent5();
         listItem = item;
@@ -91,6 +105,8 @@ public class ItemPanel : MonoBehaviour
 
     public void OpenHeldItem(PlacedItem item)
     {
+        if (!Opening("the placed item \"" + (item != null ? item.name : "none") + "\""))
+            return;
         fromList = false;
         eventHub.RaiseEvent5();
         heldItem = item;
@@ -101,9 +117,65 @@ public class ItemPanel : MonoBehaviour
 
     public void OpenVariant()
     {
+        if (!Opening("the full list's notice"))
+            return;
         eventHub.RaiseEvent5();
         FadeIn();
         StartCoroutine(OpenVariantPanel());
+    }
+
+    // One form at a time: a second open while the panel shows would leave
+    // the first form's objects without a way to close them.
+    bool Opening(string what)
+    {
+        if (open)
+        {
+            Debug.Log("ItemPanel: already open, " + what + " is not opened");
+            return false;
+        }
+        Debug.Log("ItemPanel: opening " + what);
+        open = true;
+        SetBlocker(true);
+        return true;
+    }
+
+    void Closed()
+    {
+        open = false;
+        SetBlocker(false);
+        ShowSubject(-1, null);
+    }
+
+    void SetBlocker(bool on)
+    {
+        if (collider != null)
+            collider.enabled = on;
+    }
+
+    // The name and the enlarged look (0 to 2) or photo; -1 and no photo
+    // hide them.
+    void ShowSubject(int look, Texture picture)
+    {
+        for (int i = 0; looks != null && i < looks.Length; ++i)
+            SetRenderer(looks[i], i == look);
+        if (photo != null && picture != null)
+        {
+            float aspect = picture.height > 0 ? (float)picture.width / picture.height : 1f;
+            float width = aspect >= 1f ? PhotoSide : PhotoSide * aspect;
+            float height = aspect >= 1f ? PhotoSide / aspect : PhotoSide;
+            PhotoPicture.Show(photo, picture, width, height);
+        }
+        SetRenderer(photo, picture != null);
+    }
+
+    void ShowName(string key)
+    {
+        if (nameText == null)
+            return;
+        nameText.key = key;
+        if (nameText.label != null)
+            nameText.label.key = key;
+        nameText.Refresh();
     }
 
     // Without the tweens (logged at start-up) the panel works unfaded.
@@ -125,6 +197,9 @@ public class ItemPanel : MonoBehaviour
         yield return new WaitForSeconds(OpenDelay);
         ShowButtons();
         ListItemToggle entry = listItem;
+        EntryLook look = entry.GetComponent<EntryLook>();
+        ShowName(look != null && look.look >= 0 ? look.names[look.look] : GameNames.Text.ItemPhoto);
+        ShowSubject(look != null ? look.look : -1, null);
         Zoom(entry.marker);
         if (entry.compact)
         {
@@ -139,6 +214,9 @@ public class ItemPanel : MonoBehaviour
     {
         yield return new WaitForSeconds(OpenDelay);
         ShowButtons();
+        ShowName(GameNames.Text.ItemPhoto);
+        Renderer shown = heldItem.partA != null ? heldItem.partA.renderer : null;
+        ShowSubject(-1, shown != null ? shown.material.mainTexture : null);
         Zoom(heldItem.state.marker);
     }
 
@@ -221,6 +299,7 @@ public class ItemPanel : MonoBehaviour
             }
         }
         FadeOut();
+        Closed();
         eventHub.RaiseEvent6();
         busy = false;
         titleScreen.EnableButtons();
@@ -255,6 +334,7 @@ public class ItemPanel : MonoBehaviour
         }
         HideButtons();
         FadeOut();
+        Closed();
         eventHub.RaiseEvent6();
         busy = false;
         Release();
@@ -333,14 +413,18 @@ public class ItemPanel : MonoBehaviour
         SetRenderer(display2, false);
         SetRenderer(display5, false);
         SetButton(variantButton, false);
+        Closed();
         eventHub.RaiseEvent6();
         Release();
     }
 
+    // The object and what lies on it (a display's labels, a button's caption).
     static void SetRenderer(GameObject target, bool on)
     {
-        if (target != null && target.renderer != null)
-            target.renderer.enabled = on;
+        if (target == null)
+            return;
+        foreach (Renderer shown in target.GetComponentsInChildren<Renderer>())
+            shown.enabled = on;
     }
 
     static void SetButton(GameObject button, bool on)

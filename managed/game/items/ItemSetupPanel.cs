@@ -40,6 +40,21 @@ public class ItemSetupPanel : MonoBehaviour
     public Vector3 savedPosition;
     public Vector3 savedScale;
     public Vector3 zoomedScale;
+    // The notice that a picked file could not be used, and its OK button;
+    // play comes back once the player has read it (or after noticeTime).
+    public GameObject refusal;
+    public GameObject refusalButton;
+    public bool refused;
+    public float noticeTime = 8.0f;
+    // The new item as the panel shows it: a picture where its photo goes,
+    // then the photo.
+    public GameObject well;
+    public GameObject wellPicture;
+    public GameObject wellPhoto;
+    Texture m_WellShows;
+
+    // [Units: world units] The well's inner side the photo fits in.
+    const float WellSide = 84f;
 
     void Start()
     {
@@ -68,18 +83,49 @@ public class ItemSetupPanel : MonoBehaviour
         Show(confirmButton, false);
         turnButton.collider.enabled = false;
         confirmButton.collider.enabled = false;
+        Show(refusal, false);
+        SetRefusalButton(false);
+        Show(well, false);
         FadeOutMarks();
+    }
+
+    // The photo reaches the item's parts one at a time; the well shows it
+    // once the first has it.
+    void Update()
+    {
+        if (well == null || well.renderer == null || !well.renderer.enabled)
+            return;
+        Renderer part = item != null && item.partA != null ? item.partA.renderer : null;
+        Texture photo = part != null ? part.material.mainTexture : null;
+        // Before its photo the part draws the atlas, as the well's picture does.
+        Texture atlas = wellPicture != null && wellPicture.renderer != null ? wellPicture.renderer.sharedMaterial.mainTexture : null;
+        if (photo == m_WellShows || photo == null || photo == atlas)
+            return;
+        m_WellShows = photo;
+        float aspect = photo.height > 0 ? (float)photo.width / photo.height : 1f;
+        PhotoPicture.Show(wellPhoto, photo, aspect >= 1f ? WellSide : WellSide * aspect, aspect >= 1f ? WellSide / aspect : WellSide);
+        Show(wellPicture, false);
+        Show(wellPhoto, true);
+    }
+
+    void ShowWell(bool on)
+    {
+        m_WellShows = null;
+        Show(well, on);
+        Show(wellPhoto, false);
     }
 
     void OnEnable()
     {
         NativeKit.photoChosen += OnPhotoChosen;
+        NativeKit.photoRefused += Refuse;
         NativeKit.pickerCancelled += Cancel;
     }
 
     void OnDisable()
     {
         NativeKit.photoChosen -= OnPhotoChosen;
+        NativeKit.photoRefused -= Refuse;
         NativeKit.pickerCancelled -= Cancel;
     }
 
@@ -122,6 +168,7 @@ public class ItemSetupPanel : MonoBehaviour
     public void Open()
     {
         Show(backdrop, true);
+        ShowWell(true);
         Fade(fadeSprite, 0.5f, true, 0f, 1f, 0f);
         busy = false;
         finishing = false;
@@ -224,7 +271,53 @@ public class ItemSetupPanel : MonoBehaviour
             markB.renderer.enabled = false;
         --progress.itemCount;
         progress.RequestSave();
+        if (refused)
+            StartCoroutine(CloseAfterNotice());
+        else
+            Close();
+    }
+
+    // The picked file could not be read (a cancel follows): the panel says
+    // so in the player's language before play comes back.
+    public void Refuse(string reason)
+    {
+        Debug.Log("ItemSetupPanel: the photo is refused: " + reason);
+        refused = true;
+        Show(startHint, false);
+        Show(hint1, false);
+        Show(hint2, false);
+        Show(hint3, false);
+        ShowWell(false);
+        Show(refusal, true);
+        SetRefusalButton(true);
+    }
+
+    // The notice's OK button.
+    public void DismissNotice()
+    {
+        Debug.Log("ItemSetupPanel: notice read");
+        refused = false;
+    }
+
+    IEnumerator CloseAfterNotice()
+    {
+        float shown = 0f;
+        while (refused && shown < noticeTime)
+        {
+            shown += Time.deltaTime;
+            yield return null;
+        }
+        refused = false;
+        Show(refusal, false);
+        SetRefusalButton(false);
         Close();
+    }
+
+    void SetRefusalButton(bool on)
+    {
+        Show(refusalButton, on);
+        if (refusalButton != null && refusalButton.collider != null)
+            refusalButton.collider.enabled = on;
     }
 
     public void Close()
@@ -238,6 +331,7 @@ public class ItemSetupPanel : MonoBehaviour
         Show(hint2, false);
         Show(hint3, false);
         Show(startHint, false);
+        ShowWell(false);
         Fade(fadeSprite, 1.0f, false, 1.0f, 1.0f, 0.0f);
         StartCoroutine(Closing());
     }

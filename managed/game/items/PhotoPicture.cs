@@ -10,6 +10,9 @@ public static class PhotoPicture
     // item list's picture well; its width comes from the part's x scale,
     // which carries the photo's proportion.
     public const float PartHeight = 32f;
+    // [Units: world units] The height of the placed photo in the garden
+    // (part B), big enough to make out what the photo shows.
+    public const float GardenHeight = 96f;
 
     static readonly int[] s_Triangles = { 0, 2, 1, 2, 3, 1 };
 
@@ -29,8 +32,9 @@ public static class PhotoPicture
         mesh.name = "photo/" + target.name;
         float x = width * 0.5f, y = height * 0.5f;
         mesh.vertices = new Vector3[] { new Vector3(-x, -y, 0f), new Vector3(x, -y, 0f), new Vector3(-x, y, 0f), new Vector3(x, y, 0f) };
-        // A loaded picture's first row is its top one, at v 0.
-        mesh.uv = new Vector2[] { new Vector2(0f, 1f), new Vector2(1f, 1f), new Vector2(0f, 0f), new Vector2(1f, 0f) };
+        // A loaded picture keeps its bottom row first, at v 0, as every
+        // texture does (a ramp hid a flipped photo; a garden does not).
+        mesh.uv = new Vector2[] { new Vector2(0f, 0f), new Vector2(1f, 0f), new Vector2(0f, 1f), new Vector2(1f, 1f) };
         mesh.colors = new Color[] { Color.white, Color.white, Color.white, Color.white };
         mesh.triangles = s_Triangles;
         mesh.RecalculateBounds();
@@ -42,5 +46,11 @@ public static class PhotoPicture
     public static void ShowOnPart(GameObject part, Texture texture)
     {
         Show(part, texture, PartHeight, PartHeight);
+    }
+
+    // The item's part in the garden.
+    public static void ShowInGarden(GameObject part, Texture texture)
+    {
+        Show(part, texture, GardenHeight, GardenHeight);
     }
 }

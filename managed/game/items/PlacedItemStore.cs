@@ -264,7 +264,7 @@ public class PlacedItemStore : MonoBehaviour
             if (values.texture != null)
             {
                 PhotoPicture.ShowOnPart(item.partA, values.texture);
-                PhotoPicture.ShowOnPart(item.partB, values.texture);
+                PhotoPicture.ShowInGarden(item.partB, values.texture);
                 PhotoPicture.ShowOnPart(item.partC, values.texture);
             }
             else

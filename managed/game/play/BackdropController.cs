@@ -48,7 +48,11 @@ public class BackdropController : MonoBehaviour
     // Where the loaded photo waits between its load and the parts.
     const string PhotoIdentifier = "photo.sav?tag=texture";
     const string PathPrefix = "file://";
-    const float TurnedLimit = 0.035f;
+    // [Units: picture-well heights] The widest a turned part A may be on a
+    // screen of kind 1 (1.4: 45 points). The parts here are pictures a
+    // scale of 1 draws 32 points tall; the original value, 0.035, made in
+    // other units, drew the tall phone's photo as a one-point line.
+    public const float TurnedLimit = 1.4f;
 
     // Awake, so the entries are listed before their toggles look for them.
     void Awake()
@@ -269,6 +273,9 @@ public class BackdropController : MonoBehaviour
         NativeKit.ShowAlert("Photo", message, "OK");
         Label("photo failed: " + message);
         Debug.Log(stateLabel);
+        // The alert's words are the plug-in's; the panel says it in the
+        // player's language.
+        setupPanel.Refuse(message);
         setupPanel.Cancel();
     }
 
@@ -282,7 +289,7 @@ public class BackdropController : MonoBehaviour
     public void ApplyToPartB(Texture texture)
     {
         Debug.Log("BackdropController: photo on part B");
-        PhotoPicture.ShowOnPart(partB, texture);
+        PhotoPicture.ShowInGarden(partB, texture);
     }
 
     public void ApplyToPartC(Texture texture)

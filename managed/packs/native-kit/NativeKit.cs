@@ -18,6 +18,8 @@ namespace OrrexNativeKit
         public static event Action pickerShown;
         public static event Action pickerHidden;
         public static event Action pickerCancelled;
+        // Before pickerCancelled when the picked file could not be read: why.
+        public static event Action<string> photoRefused;
         public static event Action<string> photoChosen;
         // The picked copy's size in pixels and its path.
         public static event Action<long, long, string> imageSized;
@@ -145,6 +147,9 @@ namespace OrrexNativeKit
                 Raise(pickerHidden);
                 return true;
             case "pickerCancelled":
+                string refused = KitReceiver.Field(message, "refused");
+                if (refused != null && photoRefused != null)
+                    photoRefused(refused);
                 Raise(pickerCancelled);
                 return true;
             case "photoChosen":

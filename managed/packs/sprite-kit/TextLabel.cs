@@ -27,9 +27,11 @@ namespace OrrexSpriteKit
         private bool m_Ready;
         private HashSet<char> m_Logged;
 
+        // The sheet key the text comes from; setting it leaves the text as it is.
         public string key
         {
             get { return m_Key; }
+            set { m_Key = value ?? ""; }
         }
 
         public string text

@@ -71,7 +71,7 @@ namespace GameLocalizationTests
                 }
                 Assert.IsTrue(seen.Add(Localization.GetText(GameNames.Text.Title)), "each title differs");
             }
-            Assert.AreEqual("Secouez l'appareil pour faire tomber les bestioles <doucement>.",
+            Assert.AreEqual("Secoue l'appareil pour faire tomber les bestioles <doucement>.",
                             SwitchedText("FR", GameNames.Text.PageInfoText), "entities decoded");
             Assert.AreEqual("Größe", SwitchedText("DE", GameNames.Text.OptionsSize, "Menus"), "the second sheet, accents kept");
             Localization.SwitchLanguage(LanguageCode.EN);

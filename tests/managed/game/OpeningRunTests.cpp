@@ -113,6 +113,6 @@ TEST(OpeningRun, UnderAFrenchDeviceTheTitleShowsItsFrenchTexts)
                                                                      device + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("TitleScreen: the title text \"Le jardin des bestioles\"")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("TitleScreen: the title text \"Touchez pour jouer\"")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("TitleScreen: the title text \"Touche pour jouer\"")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("TitleScreen: the title text \"Critter Garden\"")) << run.output;
 }

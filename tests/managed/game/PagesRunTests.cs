@@ -50,7 +50,7 @@ namespace GamePagesTests
             Assert.AreEqual(LanguageCode.FR, Localization.GetCurrentLanguage());
             NativeFixtures.PlayFrames(4);
             Assert.AreEqual("Le jardin des bestioles", texts[0].text, "the title in French");
-            Assert.AreEqual("Touchez pour jouer", texts[1].text, "the tap text in French");
+            Assert.AreEqual("Touche pour jouer", texts[1].text, "the tap text in French");
 
             // Saved a few seconds later: the string record "FR".
             Title.Until(() => SavedLanguage() != null, 6f, "progress.sav with its language");

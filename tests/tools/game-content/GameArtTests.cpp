@@ -3,9 +3,11 @@
 // colours where the pictures put them, in the full and the half-size atlas;
 // unchanged sheets taken from the cache.
 #include "tools/game-art/FramePicture.h"
+#include "tools/game-art/LaunchImages.h"
 #include "tools/game-art/SheetAtlas.h"
 #include "tools/game-art/SheetCache.h"
 #include "tools/game-art/SheetRecipe.h"
+#include "tests/Classes/PNGFile.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
@@ -288,4 +290,75 @@ TEST(GameArt, AnUnchangedSheetComesFromTheCacheAndAChangedOneDoesNot)
     EXPECT_NE(key, SheetCacheKey(changed, recipe));
     EXPECT_FALSE(CopyCachedSheet(cache, changed, SheetCacheKey(changed, recipe), again));
     EXPECT_NE(key, SheetCacheKey(first, R"({"frames": [{"name": "a", "pivot": [0, 0]}]})"));
+}
+
+// The launch images: the intro's first look (the clear colour, the logo,
+// the sun, the bar's track) drawn from the sheets' own pictures, the
+// reference screen fitted whole and centred on each image's size.
+TEST(GameArt, TheLaunchImagesAreTheIntroDrawnFromTheGamesPictures)
+{
+    const Palette palette = GamePalette();
+    LaunchRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(ReadLaunchRecipe(kContent, palette, &recipe, &error)) << error;
+    TemporaryFolder out;
+    ASSERT_TRUE(DrawLaunchImages(kContent, palette, recipe, out.Path(), &error)) << error;
+    struct Case
+    {
+        const char* name;
+        int width, height;
+    };
+    const Case cases[] = {{"Default", 320, 480},          {"Default@2x", 640, 960},
+                          {"Default-568h@2x", 640, 1136}, {"Default-Portrait", 768, 1024},
+                          {"Default-Portrait@2x", 1536, 2048}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PNGImage image;
+        ASSERT_TRUE(ReadPNG((out / (std::string(c.name) + ".png")).c_str(), &image));
+        ASSERT_EQ(c.width, image.width);
+        ASSERT_EQ(c.height, image.height);
+        const double scale = std::min(c.width / 320.0, c.height / 480.0);
+        const double left = (c.width - 320 * scale) / 2, top = (c.height - 480 * scale) / 2;
+        const size_t channels = image.colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+        // Reference points (from the top left) and the colour there.
+        const struct
+        {
+            const char* what;
+            double x, y;
+            int r, g, b;
+        } pixels[] = {{"the clear colour", 160, 240, 16, 16, 24},
+                      {"the logo", 100, 30, 242, 95, 92},
+                      {"the sun", 290, 30, 232, 197, 71},
+                      {"a corner", 2, 478, 16, 16, 24}};
+        for (const auto& p : pixels)
+        {
+            SCOPED_TRACE(p.what);
+            const int x = int(left + p.x * scale), y = int(top + p.y * scale);
+            const unsigned char* texel = &image.rows[size_t(y)][size_t(x) * channels];
+            EXPECT_NEAR(p.r, texel[0], 2);
+            EXPECT_NEAR(p.g, texel[1], 2);
+            EXPECT_NEAR(p.b, texel[2], 2);
+        }
+    }
+
+    // A bad recipe is one line naming launch.json.
+    TemporaryFolder bad;
+    const char* const recipes[][2] = {
+        {R"({"reference": [320, 480], "background": "nocolour", "pieces": [], "images": [{"name": "Default", "size": [8, 8]}]})",
+         "launch.json: \"background\" must name a colour of the palette"},
+        {R"({"reference": [320, 480], "background": "ink", "pieces": [], "images": [{"name": "../Default", "size": [8, 8]}]})",
+         "launch.json: an image's name must be a plain file name"},
+        {R"({"reference": [320, 480], "background": "ink", "pieces": [], "images": [], "extra": 1})",
+         "launch.json: unknown key \"extra\""},
+    };
+    for (const auto& c : recipes)
+    {
+        SCOPED_TRACE(c[0]);
+        bad.Write("launch.json", c[0]);
+        LaunchRecipe read;
+        error.clear();
+        EXPECT_FALSE(ReadLaunchRecipe(bad.Path(), palette, &read, &error));
+        EXPECT_EQ(c[1], error);
+    }
 }

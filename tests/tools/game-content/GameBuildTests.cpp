@@ -309,6 +309,12 @@ TEST(GameBuild, ThePlayerPlaysTheGameBundle)
                                "' --screenshot 100:'" + shot + "'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    // The launch image of each screen the host may name lies at the bundle's top.
+    for (const char* name : {"Default", "Default@2x", "Default-568h@2x", "Default-Portrait", "Default-Portrait@2x"})
+    {
+        PNGImage launch;
+        EXPECT_TRUE(ReadPNG((std::string(TestPath(ORREX_GAME_BUNDLE_DIR)) + "/" + name + ".png").c_str(), &launch)) << name;
+    }
     PNGImage first, image;
     ASSERT_TRUE(ReadPNG(early, &first)) << run.output;
     ASSERT_TRUE(ReadPNG(shot, &image)) << run.output;

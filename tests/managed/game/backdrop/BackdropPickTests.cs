@@ -110,7 +110,13 @@ namespace GameBackdropTests
                 () => backdrop.stateLabel != null && backdrop.stateLabel.StartsWith("photo failed"), 10f));
             Assert.AreEqual(1, PhotoScene.With(log, "native alert: Photo | LoadTexture").Length, PhotoScene.Show(log));
             Assert.AreEqual(2, progress.itemCount, "the failed item is taken out of the count");
+            // The panel says why before play comes back, until its OK.
+            Assert.IsTrue(PhotoScene.Panel.refused && PhotoScene.Panel.refusal.renderer.enabled, "the notice shown");
+            ItemScene.PlaySeconds(2f);
+            Assert.IsTrue(TitleScreen.menuBusy, "play waits for the notice");
+            PhotoScene.Panel.DismissNotice();
             Free();
+            Assert.IsFalse(PhotoScene.Panel.refusal.renderer.enabled, "the notice gone");
 
             // A cancelled picker: out of the count and the item destroyed.
             log = AddAndAnswer(2400);

@@ -62,9 +62,11 @@ namespace GameBackdropTests
         {
             var cases = new[]
             {
-                new { w = 100f, h = 120f, kind = 2, square = true },
-                new { w = 100f, h = 130f, kind = 2, square = false },
-                new { w = 100f, h = 120f, kind = 1, square = true },
+                new { w = 100f, h = 120f, kind = 2, square = true, ax = 0.05f },
+                new { w = 100f, h = 130f, kind = 2, square = false, ax = 0.05f },
+                new { w = 100f, h = 120f, kind = 1, square = true, ax = 0.05f },
+                // Wider than the limit once turned: limited on kind 1.
+                new { w = 120f, h = 100f, kind = 1, square = true, ax = 1.5f },
             };
             BackdropController backdrop = PhotoScene.Backdrop;
             DeviceProfile profile = ItemScene.Profile;
@@ -75,7 +77,7 @@ namespace GameBackdropTests
                 string what = c.w + " x " + c.h + " on kind " + c.kind;
                 profile.screenKind = c.kind;
                 PlacedItem item = MakeItem();
-                item.partA.transform.localScale = new Vector3(0.05f, 1f, 0.04f);
+                item.partA.transform.localScale = new Vector3(c.ax, 1f, 0.04f);
                 Vector3 a = item.partA.transform.localScale;
                 Vector3 b = item.partB.transform.localScale;
                 backdrop.currentItem = item;
@@ -103,9 +105,10 @@ namespace GameBackdropTests
                     float k = c.kind == 1 ? 0.5f : 0.2f;
                     float side = item.scaleXY + k;
                     PhotoScene.Near(new Vector3(side * aspect, 1f, side), item.partC.transform.localScale, what + ": part C");
-                    if (c.kind == 1)
+                    if (c.kind == 1 && a.x * aspect > BackdropController.TurnedLimit)
                     {
-                        PhotoScene.Near(new Vector3(0.035f, 1f, 0.035f / aspect), partA.localScale, what + ": part A limited");
+                        float limit = BackdropController.TurnedLimit;
+                        PhotoScene.Near(new Vector3(limit, 1f, limit / aspect), partA.localScale, what + ": part A limited");
                         Assert.AreEqual(1, PhotoScene.With(log, "too wide, limited").Length, what + ": " + PhotoScene.Show(log));
                     }
                     else
