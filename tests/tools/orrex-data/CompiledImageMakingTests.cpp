@@ -49,7 +49,8 @@ protected:
         if (!fs::exists(fs::path(TestPath(ORREX_MANAGED_BUILD_DIR)) / "OrrexGameExtras.dll.so"))
             GTEST_SKIP() << "built without native images (ORREX_AOT=OFF)";
         fs::create_directories(m_Managed);
-        for (const char* name : {"OrrexEngine.dll", "OrrexGameExtras.dll", "OrrexGameExtras.dll.mdb", "OrrexSpriteKit.dll"})
+        for (const char* name : {"OrrexEngine.dll", "OrrexGameExtras.dll", "OrrexGameExtras.dll.mdb", "OrrexSpriteKit.dll",
+                                 "OrrexTweens.dll"})
             fs::copy_file(fs::path(TestPath(ORREX_MANAGED_BUILD_DIR)) / name, m_Managed / name);
         std::ofstream(m_Bundle / "images.json") << kDescription;
     }
