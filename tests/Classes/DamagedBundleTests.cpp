@@ -18,8 +18,10 @@
 
 namespace
 {
-// Three scenes (mainData, level0, level1) and their shared assets; the
-// engine assembly, so that the input file's calls load the levels.
+// Three scenes (mainData, level0, level1) and their shared assets, the
+// third's holding a prefab; the engine assembly, so that the input file's
+// calls load the levels. The levels describe no level manager: the data
+// tool writes them.
 const char* const kDescription = R"({"files": [
   {"name": "mainData", "objects": [
     {"class": "PlayerSettings", "localID": 1},
@@ -33,7 +35,10 @@ const char* const kDescription = R"({"files": [
     {"class": "GameObject", "localID": 1, "fields": {"m_Name": "second", "m_Component": [{"first": 4, "second": {"localID": 2}}]}},
     {"class": "Transform", "localID": 2, "fields": {"m_GameObject": {"localID": 1}}}]},
   {"name": "level1", "objects": [{"class": "GameObject", "localID": 1, "fields": {"m_Name": "third"}}]},
-  {"name": "sharedassets1.assets", "objects": [{"class": "Material", "localID": 1, "fields": {"m_Name": "shared"}}]}
+  {"name": "sharedassets1.assets", "objects": [{"class": "Material", "localID": 1, "fields": {"m_Name": "shared"}}]},
+  {"name": "sharedassets2.assets", "objects": [
+    {"class": "GameObject", "localID": 1, "fields": {"m_Name": "prefab", "m_Component": [{"first": 4, "second": {"localID": 2}}]}},
+    {"class": "Transform", "localID": 2, "fields": {"m_GameObject": {"localID": 1}}}]}
 ]})";
 
 // Loads "Second" (level0), then "Third" (level1), and asks which is loaded.
@@ -125,11 +130,12 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
              return "The file '" + bundle + "/Data/level0' is a folder, not a file; it is not loaded.";
          },
          true},
-        {"shared assets copied over a level",
+        {"shared assets that hold a prefab copied over a level",
          [](const std::string& bundle) {
-             WriteFile(bundle + "/Data/level1", ReadFile(bundle + "/Data/sharedassets1.assets"));
-             return std::string("The level file 'level1' holds no scene (no game object and no level manager among "
-                                "its 1 objects); it is not loaded.");
+             WriteFile(bundle + "/Data/level1", ReadFile(bundle + "/Data/sharedassets2.assets"));
+             return std::string("The level file 'level1' holds no level manager (Scene, RenderSettings, HaloManager, "
+                                "LightmapSettings or NavMeshSettings) among its 2 objects: it is not a level; it is "
+                                "not loaded.");
          },
          false},
         {"a folder in the information dictionary's place",
@@ -177,7 +183,8 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
          [](const std::string& bundle) {
              const std::string path = bundle + "/Data/orrex default resources";
              WriteFile(path, ReadFile(bundle + "/Data/level0"));
-             return "The built-in resources file '" + path + "' is a level (local ID 1 is a GameObject); it is not "
+             // Its level managers follow its two scene objects.
+             return "The built-in resources file '" + path + "' is a level (local ID 3 is a Scene); it is not "
                     "loaded.";
          },
          true},
@@ -218,3 +225,4 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
         }
     }
 }
+
