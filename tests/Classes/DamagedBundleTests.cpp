@@ -179,6 +179,15 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
                     "not loaded.";
          },
          true},
+        {"an assets file copied over the built-in resources",
+         [](const std::string& bundle) {
+             const std::string path = bundle + "/Data/orrex default resources";
+             WriteFile(path, ReadFile(bundle + "/Data/sharedassets1.assets"));
+             return "The built-in resources file '" + path + "' is not the built-in resources: local ID 1 is a "
+                    "Material, where the built-in table has the Shader \"Normal-DiffuseFast.shader\" (1 of the 1 "
+                    "table objects it holds disagree); those are not used.";
+         },
+         true},
         {"a level copied over the built-in resources",
          [](const std::string& bundle) {
              const std::string path = bundle + "/Data/orrex default resources";
