@@ -235,3 +235,69 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
     }
 }
 
+// The game's title levels (Title in level0, TitleLite in level1, whichever the
+// device's tier loads) replaced: by the shared assets of the play level,
+// whose prefabs are game objects, and by folders. The engine names the file
+// and the run ends with status 1; the intro never waits on a title without a
+// line, and says when the load could not even start.
+TEST(DamagedBundle, TheGamesTitleLevelReplacedIsNamedAndTheIntroDoesNotWaitSilently)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::filesystem::path& level, const std::filesystem::path& data)> damage;
+        // The engine's line, for the bundle and the level file loaded.
+        std::function<std::string(const std::string& bundle, const std::string& level)> line;
+        // The intro's own line, when it sees the load fail.
+        const char* introLine;
+    };
+    const Case cases[] = {
+        {"the play level's shared assets in their place",
+         [](const std::filesystem::path& level, const std::filesystem::path& data) {
+             WriteFile(level, ReadFile(data / "sharedassets3.assets"));
+         },
+         [](const std::string&, const std::string& level) {
+             return "The level file '" + level + "' holds no level manager (Scene, RenderSettings, HaloManager, "
+                    "LightmapSettings or NavMeshSettings) among its ";
+         },
+         nullptr},
+        {"folders in their place",
+         [](const std::filesystem::path& level, const std::filesystem::path&) {
+             std::filesystem::remove(level);
+             std::filesystem::create_directory(level);
+         },
+         [](const std::string& bundle, const std::string& level) {
+             return "The file '" + bundle + "/Data/" + level + "' is a folder, not a file; it is not loaded.";
+         },
+         " could not be loaded"},
+    };
+    const std::filesystem::path game = TestPath(ORREX_GAME_BUNDLE_DIR);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder bundle;
+        std::filesystem::create_directories(bundle / "Data");
+        std::filesystem::create_symlink(game / "Info.json", bundle / "Info.json");
+        for (const auto& entry : std::filesystem::directory_iterator(game / "Data"))
+            std::filesystem::create_symlink(entry.path(), bundle / "Data" / entry.path().filename());
+        for (const char* level : {"level0", "level1"})
+        {
+            const std::filesystem::path file = std::filesystem::path(bundle.Path()) / "Data" / level;
+            std::filesystem::remove(file);
+            c.damage(file, game / "Data");
+        }
+        const PlayerRun result =
+            RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + bundle.Path() + "' --frames 60 --frame-time 0.05");
+        EXPECT_EQ(1, result.status) << result.output;
+        const size_t loading = result.output.find("IntroDirector: loading the ");
+        ASSERT_NE(std::string::npos, loading) << result.output;
+        const std::string light = "IntroDirector: loading the light title";
+        const std::string level = result.output.compare(loading, light.size(), light) == 0 ? "level1" : "level0";
+        EXPECT_NE(std::string::npos, result.output.find(c.line(bundle.Path(), level), loading)) << result.output;
+        if (c.introLine != nullptr)
+        {
+            EXPECT_NE(std::string::npos, result.output.find(c.introLine, loading)) << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("IntroDirector: waiting for the title")) << result.output;
+        }
+    }
+}
