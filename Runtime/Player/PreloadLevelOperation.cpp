@@ -138,11 +138,12 @@ void PreloadLevelOperation::ListLevelObjects(vector_labeled<int, kMemSerializati
         vector_labeled<int> localIDs;
         file->GetAvailableObjects(localIDs);
         // Every level file holds its level managers (the data tool writes
-        // those a description leaves out); mainData is told by its global
-        // managers. A file without one is another kind in a level's place
-        // (shared assets whose prefabs would come in as the scene, say): it
-        // is named and not read, so that no script waits on it without a line.
-        if (m_Mode != kFirstLevel && !HoldsALevelManager(*file, localIDs))
+        // those a description leaves out); level 0, mainData, is told by its
+        // global managers at start-up, whether first or loaded again. A file
+        // without one is another kind in a level's place (shared assets whose
+        // prefabs would come in as the scene, say): it is named and not read,
+        // so that no script waits on it without a line.
+        if (m_LevelIndex != 0 && !HoldsALevelManager(*file, localIDs))
         {
             ErrorString(FormatString("The level file '%s' holds no level manager (%s) among its %d objects: it is not a "
                                      "level; it is not loaded.",
