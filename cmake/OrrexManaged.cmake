@@ -100,8 +100,8 @@ endfunction()
 
 # orrex_link_test_bundle(Name base base_made [other.dll ...])
 #     the test bundle TestBundles/<Name> over the bundle base
-#     (cmake/LinkTestBundle.cmake), for a test that runs the assembly Name
-#     (managed_<Name>) over it: with the assemblies the test loads (the
+#     (cmake/LinkTestBundle.cmake), for a test or benchmark that runs the
+#     assembly Name (managed_<Name>) over it: with the assemblies the test loads (the
 #     base's own, OrrexTesting.dll, Name.dll and the others named), made again
 #     when the file base_made (written with the base's files) changes.
 function(orrex_link_test_bundle name base base_made)

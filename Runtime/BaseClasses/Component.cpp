@@ -35,7 +35,18 @@ void Component::PostLoad(int)
     if (gameObject == nullptr || gameObject->GetComponentIndex(this) >= 0)
         return;
     if (gameObject->FindComponentOfExactClass(GetClassID()) != nullptr)
+    {
+        // Its game object has one of its class already: this one lets go of
+        // it, as it would outlive the game object's destruction still
+        // pointing at it.
+        ErrorStringWithInstanceID(FormatString("GameObject already has a component %s; another that names it is "
+                                               "detached. Fixing.",
+                                               GetClassName()),
+                                  gameObject->GetInstanceID());
+        SetGameObjectInternal(nullptr);
+        Object::NoteRepairedAsLoaded(GetInstanceID());
         return;
+    }
     ErrorStringWithInstanceID(FormatString("GameObject does not reference component %s. Fixing.", GetClassName()),
                               gameObject->GetInstanceID());
     gameObject->AddLoadedComponent(*this);

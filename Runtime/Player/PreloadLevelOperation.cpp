@@ -2,11 +2,13 @@
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Player/PreloadData.h"
 #include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringOperations.h"
 
@@ -26,6 +28,29 @@ bool FindEntryInfo(const AssetBundleEntries& bundle, const std::string& name, As
         return true;
     }
     return bundle.FindEntry(name, info);
+}
+
+bool HoldsALevelManager(SerializedFile& file, const vector_labeled<int>& localIDs)
+{
+    for (int localID : localIDs)
+    {
+        if (Object::IsDerivedFromClassID(file.GetClassID(localID), ClassID::LevelGameManager))
+            return true;
+    }
+    return false;
+}
+
+// "Scene, RenderSettings, ... or NavMeshSettings", from the manager table.
+std::string LevelManagerNames()
+{
+    std::string names;
+    for (int slot = kFirstLevelManagerIndex; slot < kManagerCount; ++slot)
+    {
+        if (slot != kFirstLevelManagerIndex)
+            names += slot + 1 == kManagerCount ? " or " : ", ";
+        names += GetManagerClassNameForIndex(slot);
+    }
+    return names;
 }
 
 bool EntryNeedsLoading(const AssetBundleEntryInfo& info)
@@ -112,22 +137,17 @@ void PreloadLevelOperation::ListLevelObjects(vector_labeled<int, kMemSerializati
     {
         vector_labeled<int> localIDs;
         file->GetAvailableObjects(localIDs);
-        // A level holds a scene: game objects, or at least a level manager.
-        // A file with neither is another kind in its place (shared assets,
-        // say): its objects are not read as a scene, and it is named, so
-        // that no script waits on an empty scene without a line.
-        bool holdsAScene = false;
-        for (int localID : localIDs)
+        // Every level file holds its level managers (the data tool writes
+        // those a description leaves out); level 0, mainData, is told by its
+        // global managers at start-up, whether first or loaded again. A file
+        // without one is another kind in a level's place (shared assets whose
+        // prefabs would come in as the scene, say): it is named and not read,
+        // so that no script waits on it without a line.
+        if (m_LevelIndex != 0 && !HoldsALevelManager(*file, localIDs))
         {
-            const int classID = file->GetClassID(localID);
-            holdsAScene = holdsAScene || classID == ClassID::GameObject ||
-                          Object::IsDerivedFromClassID(classID, ClassID::LevelGameManager);
-        }
-        if (!holdsAScene)
-        {
-            ErrorString(FormatString("The level file '%s' holds no scene (no game object and no level manager among "
-                                     "its %d objects); it is not loaded.",
-                                     m_LevelPath.c_str(), int(localIDs.size())));
+            ErrorString(FormatString("The level file '%s' holds no level manager (%s) among its %d objects: it is not a "
+                                     "level; it is not loaded.",
+                                     m_LevelPath.c_str(), LevelManagerNames().c_str(), int(localIDs.size())));
             persistent.NoteDamagedFile();
             m_LevelRefused = true;
             localIDs.clear();

@@ -87,7 +87,7 @@ private:
     InstanceIDList m_PreloadList;
     int m_LevelIndex;
     std::string m_LevelPath;
-    bool m_LevelRefused = false; // the level file holds no scene
+    bool m_LevelRefused = false; // the level file holds no level manager
     std::string m_SharedAssetsPath;
     int m_Mode;
     bool m_MustComplete;

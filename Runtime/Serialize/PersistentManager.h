@@ -210,7 +210,8 @@ public:
     // player ends it with status 1. Any thread.
     bool FoundADamagedFile() const { return m_FoundDamagedFile.load(); }
     // Counts a file refused by its reader's caller (a level file that holds
-    // no scene), which named it. Any thread.
+    // no level manager, built-in resources whose objects disagree with their
+    // table), which named it. Any thread.
     void NoteDamagedFile();
     // True when path (resolved as the manager does) is a folder: the first
     // time logs "The file '...' is a folder, not a file; it is not loaded."

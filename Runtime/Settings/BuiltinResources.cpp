@@ -2,6 +2,9 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/SerializeTransfer/CacheReaderBase.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -160,6 +163,49 @@ void DefaultResourceStore::Build()
     for (size_t i = 0; i < count; ++i)
         Register(rows[i].fileID, rows[i].name, rows[i].className);
     std::sort(m_Entries.begin(), m_Entries.end(), &LessEntry);
+    CheckFileAgainstTable();
+}
+
+// Reads only the object table of the file start-up opened: nothing is
+// loaded. A file that could not be opened was named by its reader, and is
+// not opened again here to say it twice.
+void DefaultResourceStore::CheckFileAgainstTable() const
+{
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr || !persistent->IsStreamLoaded(m_Path))
+        return;
+    persistent->Lock();
+    SerializedFile* file = persistent->GetSerializedFile(m_Path);
+    const BuiltinResourceEntry* first = nullptr;
+    int firstClassID = -1;
+    int disagreeing = 0;
+    int held = 0;
+    for (const BuiltinResourceEntry& entry : m_Entries)
+    {
+        if (file == nullptr || entry.classID < 0 || !file->IsAvailable(entry.fileID))
+            continue;
+        ++held;
+        const int classID = file->GetClassID(entry.fileID);
+        if (Object::IsDerivedFromClassID(classID, entry.classID))
+            continue;
+        ++disagreeing;
+        if (first == nullptr || entry.fileID < first->fileID)
+        {
+            first = &entry;
+            firstClassID = classID;
+        }
+    }
+    const std::string path = file != nullptr ? file->GetDataSource()->GetPathName() : m_Path;
+    persistent->Unlock();
+    if (first == nullptr)
+        return;
+    const char* heldClass = Object::GetClassNameByID(firstClassID);
+    ErrorString(FormatString("The built-in resources file '%s' is not the built-in resources: local ID %d is a %s, "
+                             "where the built-in table has the %s \"%s\" (%d of the %d table objects it holds "
+                             "disagree); those are not used.",
+                             path.c_str(), first->fileID, heldClass != nullptr ? heldClass : "?",
+                             Object::GetClassNameByID(first->classID), first->name, disagreeing, held));
+    persistent->NoteDamagedFile();
 }
 
 void DefaultResourceStore::Register(int fileID, const char* name, const char* className)

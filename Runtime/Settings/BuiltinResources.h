@@ -38,7 +38,9 @@ class DefaultResourceStore
 {
 public:
     // Fills the table from scratch; instance IDs are taken from the current
-    // persistent manager without loading anything.
+    // persistent manager without loading anything. A file whose objects
+    // disagree with the table's classes (another file in its place) is
+    // named then, and counted as damaged.
     void Build();
     // Appends one row; Build sorts them.
     void Register(int fileID, const char* name, const char* className);
@@ -52,6 +54,8 @@ public:
     const vector_labeled<BuiltinResourceEntry, kMemResource>& GetEntries() const { return m_Entries; }
 
 private:
+    void CheckFileAgainstTable() const;
+
     vector_labeled<BuiltinResourceEntry, kMemResource> m_Entries;
     std::string m_Path;
     bool m_Ready = false;

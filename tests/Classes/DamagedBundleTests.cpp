@@ -18,8 +18,10 @@
 
 namespace
 {
-// Three scenes (mainData, level0, level1) and their shared assets; the
-// engine assembly, so that the input file's calls load the levels.
+// Three scenes (mainData, level0, level1) and their shared assets, the
+// third's holding a prefab; the engine assembly, so that the input file's
+// calls load the levels. The levels describe no level manager: the data
+// tool writes them.
 const char* const kDescription = R"({"files": [
   {"name": "mainData", "objects": [
     {"class": "PlayerSettings", "localID": 1},
@@ -33,7 +35,10 @@ const char* const kDescription = R"({"files": [
     {"class": "GameObject", "localID": 1, "fields": {"m_Name": "second", "m_Component": [{"first": 4, "second": {"localID": 2}}]}},
     {"class": "Transform", "localID": 2, "fields": {"m_GameObject": {"localID": 1}}}]},
   {"name": "level1", "objects": [{"class": "GameObject", "localID": 1, "fields": {"m_Name": "third"}}]},
-  {"name": "sharedassets1.assets", "objects": [{"class": "Material", "localID": 1, "fields": {"m_Name": "shared"}}]}
+  {"name": "sharedassets1.assets", "objects": [{"class": "Material", "localID": 1, "fields": {"m_Name": "shared"}}]},
+  {"name": "sharedassets2.assets", "objects": [
+    {"class": "GameObject", "localID": 1, "fields": {"m_Name": "prefab", "m_Component": [{"first": 4, "second": {"localID": 2}}]}},
+    {"class": "Transform", "localID": 2, "fields": {"m_GameObject": {"localID": 1}}}]}
 ]})";
 
 // Loads "Second" (level0), then "Third" (level1), and asks which is loaded.
@@ -125,11 +130,12 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
              return "The file '" + bundle + "/Data/level0' is a folder, not a file; it is not loaded.";
          },
          true},
-        {"shared assets copied over a level",
+        {"shared assets that hold a prefab copied over a level",
          [](const std::string& bundle) {
-             WriteFile(bundle + "/Data/level1", ReadFile(bundle + "/Data/sharedassets1.assets"));
-             return std::string("The level file 'level1' holds no scene (no game object and no level manager among "
-                                "its 1 objects); it is not loaded.");
+             WriteFile(bundle + "/Data/level1", ReadFile(bundle + "/Data/sharedassets2.assets"));
+             return std::string("The level file 'level1' holds no level manager (Scene, RenderSettings, HaloManager, "
+                                "LightmapSettings or NavMeshSettings) among its 2 objects: it is not a level; it is "
+                                "not loaded.");
          },
          false},
         {"a folder in the information dictionary's place",
@@ -173,11 +179,21 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
                     "not loaded.";
          },
          true},
+        {"an assets file copied over the built-in resources",
+         [](const std::string& bundle) {
+             const std::string path = bundle + "/Data/orrex default resources";
+             WriteFile(path, ReadFile(bundle + "/Data/sharedassets1.assets"));
+             return "The built-in resources file '" + path + "' is not the built-in resources: local ID 1 is a "
+                    "Material, where the built-in table has the Shader \"Normal-DiffuseFast.shader\" (1 of the 1 "
+                    "table objects it holds disagree); those are not used.";
+         },
+         true},
         {"a level copied over the built-in resources",
          [](const std::string& bundle) {
              const std::string path = bundle + "/Data/orrex default resources";
              WriteFile(path, ReadFile(bundle + "/Data/level0"));
-             return "The built-in resources file '" + path + "' is a level (local ID 1 is a GameObject); it is not "
+             // Its level managers follow its two scene objects.
+             return "The built-in resources file '" + path + "' is a level (local ID 3 is a Scene); it is not "
                     "loaded.";
          },
          true},
@@ -215,6 +231,73 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
         {
             EXPECT_NE(std::string::npos, result.output.find("call Application::get_loadedLevelName -> \"Third\""))
                 << result.output;
+        }
+    }
+}
+
+// The game's title levels (Title in level0, TitleLite in level1, whichever the
+// device's tier loads) replaced: by the shared assets of the play level,
+// whose prefabs are game objects, and by folders. The engine names the file
+// and the run ends with status 1; the intro never waits on a title without a
+// line, and says when the load could not even start.
+TEST(DamagedBundle, TheGamesTitleLevelReplacedIsNamedAndTheIntroDoesNotWaitSilently)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::filesystem::path& level, const std::filesystem::path& data)> damage;
+        // The engine's line, for the bundle and the level file loaded.
+        std::function<std::string(const std::string& bundle, const std::string& level)> line;
+        // The intro's own line, when it sees the load fail.
+        const char* introLine;
+    };
+    const Case cases[] = {
+        {"the play level's shared assets in their place",
+         [](const std::filesystem::path& level, const std::filesystem::path& data) {
+             WriteFile(level, ReadFile(data / "sharedassets3.assets"));
+         },
+         [](const std::string&, const std::string& level) {
+             return "The level file '" + level + "' holds no level manager (Scene, RenderSettings, HaloManager, "
+                    "LightmapSettings or NavMeshSettings) among its ";
+         },
+         nullptr},
+        {"folders in their place",
+         [](const std::filesystem::path& level, const std::filesystem::path&) {
+             std::filesystem::remove(level);
+             std::filesystem::create_directory(level);
+         },
+         [](const std::string& bundle, const std::string& level) {
+             return "The file '" + bundle + "/Data/" + level + "' is a folder, not a file; it is not loaded.";
+         },
+         " could not be loaded"},
+    };
+    const std::filesystem::path game = TestPath(ORREX_GAME_BUNDLE_DIR);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder bundle;
+        std::filesystem::create_directories(bundle / "Data");
+        std::filesystem::create_symlink(game / "Info.json", bundle / "Info.json");
+        for (const auto& entry : std::filesystem::directory_iterator(game / "Data"))
+            std::filesystem::create_symlink(entry.path(), bundle / "Data" / entry.path().filename());
+        for (const char* level : {"level0", "level1"})
+        {
+            const std::filesystem::path file = std::filesystem::path(bundle.Path()) / "Data" / level;
+            std::filesystem::remove(file);
+            c.damage(file, game / "Data");
+        }
+        const PlayerRun result =
+            RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + bundle.Path() + "' --frames 60 --frame-time 0.05");
+        EXPECT_EQ(1, result.status) << result.output;
+        const size_t loading = result.output.find("IntroDirector: loading the ");
+        ASSERT_NE(std::string::npos, loading) << result.output;
+        const std::string light = "IntroDirector: loading the light title";
+        const std::string level = result.output.compare(loading, light.size(), light) == 0 ? "level1" : "level0";
+        EXPECT_NE(std::string::npos, result.output.find(c.line(bundle.Path(), level), loading)) << result.output;
+        if (c.introLine != nullptr)
+        {
+            EXPECT_NE(std::string::npos, result.output.find(c.introLine, loading)) << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("IntroDirector: waiting for the title")) << result.output;
         }
     }
 }

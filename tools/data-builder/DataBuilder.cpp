@@ -16,6 +16,7 @@
 
 #include "Platform/uikit/BundleIdentifier.h"
 #include "Runtime/BaseClasses/ClassTableStatus.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/MissingScriptClass.h"
@@ -371,6 +372,7 @@ public:
         description = DataJSON();
         if (!CheckSceneList() || !ResolveComponentLists() || !ImportFonts())
             return false;
+        AddLevelManagers();
         FindBuiltResources(outDir);
         if (!m_ManagedDir.empty() && !StartScripting())
             return false;
@@ -635,6 +637,52 @@ private:
                         (count > 1 ? " to \"level" + std::to_string(count - 2) + "\"" : std::string()) +
                         " (scene i from \"level<i-1>\"); no scene is opened from \"" + unopened.front() + "\"");
         return true;
+    }
+
+    // Every level file holds its level managers: the player tells a level
+    // from a file of another kind in its place (shared assets that hold
+    // prefabs, say) by them. Those a level's description leaves out are
+    // written with the values a new one gets, as the player would make them.
+    void AddLevelManagers()
+    {
+        for (FileDescription& file : m_Files)
+        {
+            if (LevelFileIndex(file.name) == std::string::npos)
+                continue;
+            for (int slot = kFirstLevelManagerIndex; slot < kManagerCount; ++slot)
+            {
+                const std::string className = GetManagerClassNameForIndex(slot);
+                const int classID = Object::GetClassIDByName(className.c_str());
+                if (classID < 0 || !IsDescribableClass(classID))
+                    continue;
+                const bool described = std::any_of(file.objects.begin(), file.objects.end(),
+                                                   [&](const ObjectDescription& object) {
+                                                       return object.className == className;
+                                                   });
+                if (described)
+                    continue;
+                ObjectDescription manager;
+                manager.className = className;
+                manager.localID = FreeLocalID(file);
+                file.indexByLocalID.emplace(manager.localID, file.objects.size());
+                file.objects.push_back(std::move(manager));
+            }
+        }
+    }
+
+    // Past the file's highest local ID, or the lowest positive one free when
+    // that is the largest there is.
+    static int FreeLocalID(const FileDescription& file)
+    {
+        int highest = 0;
+        for (const ObjectDescription& object : file.objects)
+            highest = std::max(highest, object.localID);
+        if (highest < INT32_MAX)
+            return highest + 1;
+        int localID = 1;
+        while (file.Find(localID) != nullptr)
+            ++localID;
+        return localID;
     }
 
     // N for a file named "levelN" (N without leading zeros), else npos.

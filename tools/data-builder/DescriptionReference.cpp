@@ -219,11 +219,13 @@ std::string MakeDescriptionReference()
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
         out += "| " + std::to_string(slot + 1) + " | " + std::to_string(slot) + " | `" +
                GetManagerClassNameForIndex(slot) + "` | " + (IsPreloadedManagerSlot(slot) ? "needed" : "") + " |\n";
-    out += "\nThe level managers come with each level (\"mainData\" is level 0), found by class under any local "
-           "ID; a level without one gets a new one:";
+    out += "\nThe level managers,";
     for (int slot = kGlobalManagerCount; slot < kManagerCount; ++slot)
         out += std::string(slot == kGlobalManagerCount ? " `" : ", `") + GetManagerClassNameForIndex(slot) + "`";
-    out += ".\n";
+    out += ", come with each level (\"mainData\" is level 0), found by class under any local ID. \"mainData\" "
+           "without one gets a new one; the build writes those a level file (\"level<N>\") leaves out into it with "
+           "the values a new one gets, past its highest local ID, and the player refuses a level file that holds "
+           "none, as a file of another kind in a level's place.\n";
 
     out += "\n## Fields\n\n"
            "The stored fields of every class a description may hold, in stored order, with the value an object "

@@ -219,6 +219,13 @@ public class IntroDirector : MonoBehaviour
             loadedLevel = GameNames.Levels.Title;
         }
         loadOperation = Application.LoadLevelAsync(loadedLevel);
+        // Null when the engine cannot load the level (it says why): the
+        // title never comes, so there is nothing to wait for.
+        if (loadOperation == null)
+        {
+            Debug.LogError("IntroDirector: " + loadedLevel + " could not be loaded");
+            yield break;
+        }
         yield return loadOperation;
         ShowLabel(loadingLabel, false);
         Debug.Log("IntroDirector: the title is loaded");

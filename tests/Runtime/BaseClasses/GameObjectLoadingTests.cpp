@@ -214,6 +214,33 @@ TEST_F(GameObjectLoadingTest, LookupsByClassSkipAComponentStoredUnderAnotherClas
     loaded.ClearReferences();
 }
 
+// Loaded components that name a game object whose list leaves them out:
+// the first of a class is taken back; a second of the same class lets go of
+// the game object, which would otherwise be destroyed under it (a damaged
+// level's game object that lost its list, with two scripts).
+TEST_F(GameObjectLoadingTest, AnUnlistedComponentIsTakenBackOrLetsGoOfItsGameObject)
+{
+    GameObject& gameObject = NewGameObject("Owner");
+    Component& first = NewLooseComponent(ClassID::Pipeline);
+    Component& second = NewLooseComponent(ClassID::Pipeline);
+    ReadGameObjectLink(first, gameObject.GetInstanceID());
+    ReadGameObjectLink(second, gameObject.GetInstanceID());
+    LogCapture log;
+    first.PostLoad(0);
+    second.PostLoad(0);
+    ASSERT_EQ(2u, log.Count());
+    EXPECT_EQ("GameObject does not reference component Pipeline. Fixing.", log.Entries()[0].message);
+    EXPECT_EQ("GameObject already has a component Pipeline; another that names it is detached. Fixing.",
+              log.Entries()[1].message);
+    EXPECT_EQ(gameObject.GetInstanceID(), log.Entries()[1].instanceID);
+    EXPECT_EQ(&gameObject, first.GetGameObjectPtr());
+    EXPECT_GE(gameObject.GetComponentIndex(&first), 0);
+    EXPECT_EQ(nullptr, second.GetGameObjectPtr());
+    EXPECT_EQ(0, second.GetGameObjectInstanceID());
+    EXPECT_LT(gameObject.GetComponentIndex(&second), 0);
+    Object::Destroy(&second);
+}
+
 TEST_F(GameObjectLoadingTest, ComponentCheckConsistencyReattachesOrRecords)
 {
     GameObject& gameObject = NewGameObject("Owner");

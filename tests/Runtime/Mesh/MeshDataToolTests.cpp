@@ -68,7 +68,8 @@ protected:
 TEST_F(MeshDataToolTest, QuadAndItsFilterDumpTheirFieldsInStoredOrder)
 {
     DataJSON dump = BuildAndDump(kQuadDescription);
-    ASSERT_EQ(2u, dump["objects"].size());
+    // The two described, then the level managers the build adds to a level.
+    ASSERT_EQ(2u + 5u, dump["objects"].size());
     const DataJSON& mesh = dump["objects"][0];
     EXPECT_EQ("Mesh", mesh["class"]);
     std::vector<std::string> names;

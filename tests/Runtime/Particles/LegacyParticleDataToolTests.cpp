@@ -41,7 +41,8 @@ TEST_F(LegacyParticleDataToolTest, EveryLegacyClassDumpsItsValues)
     ASSERT_TRUE(BuildDataFilesFromText(kDescription, "legacy.json", m_Folder.Path(), &error)) << error;
     DataJSON dump;
     ASSERT_TRUE(DumpSerializedFile(m_Folder / "level0", true, &dump, &error)) << error;
-    ASSERT_EQ(6u, dump["objects"].size());
+    // The six described, then the level managers the build adds to a level.
+    ASSERT_EQ(6u + 5u, dump["objects"].size());
 
     const DataJSON& ellipsoid = dump["objects"][0]["fields"];
     EXPECT_EQ("EllipsoidParticleEmitter", dump["objects"][0]["class"]);

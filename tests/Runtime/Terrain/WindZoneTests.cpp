@@ -182,7 +182,8 @@ TEST(WindZoneToolTest, TheDataToolBuildsAndDumpsAWindZoneAndATree)
     DataJSON dump;
     ASSERT_TRUE(DumpSerializedFile(folder.Path() + "/out/level0", true, &dump, &error)) << error;
     const DataJSON& objects = dump["objects"];
-    ASSERT_EQ(objects.size(), 4u);
+    // The four described, then the level managers the build adds to a level.
+    ASSERT_EQ(objects.size(), 4u + 5u);
     const DataJSON& zone = objects[2];
     EXPECT_EQ(zone["class"], "WindZone");
     EXPECT_EQ(zone["classID"], 182);

@@ -1,15 +1,20 @@
 // What the builder writes and checks for a bundle's description, one with
-// mainData: the bundle's identifier beside it, and no assembly record of an
-// earlier build left behind by a build without the runtime.
+// mainData: the bundle's identifier beside it, no assembly record of an
+// earlier build left behind by a build without the runtime, and the level
+// managers in every level file.
 
 #include "TextureTestContext.h"
 
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/data-builder/DataBuilder.h"
 #include "tools/data-builder/DataToolCommand.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,4 +171,53 @@ TEST_F(BundleDescriptionTest, AScenesFileThePlayerWouldNotOpenIsRefusedNamingThe
     const char* argv[] = {"orrex-data", "build", description.c_str(), out.c_str()};
     EXPECT_EQ(1, RunDataToolCommand(4, argv, stdout));
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+namespace
+{
+// Each object's class by local ID, from the file's object table.
+std::map<int, int> ClassesByLocalID(const std::string& path)
+{
+    SerializedFile file;
+    ResourceImage* images[kResourceImageGroupCount] = {};
+    std::map<int, int> classes;
+    if (file.InitializeReadFromFile(path, images, kPersistentFileBlockSize, 4, 0))
+        for (const ObjectInfo& info : file.GetObjects())
+            classes[info.localID] = info.classID;
+    return classes;
+}
+} // namespace
+
+// The player tells a level file by its level managers: the build writes the
+// ones a level's description leaves out, after its highest local ID, and
+// keeps a described one; mainData and assets files get none.
+TEST_F(BundleDescriptionTest, EveryLevelFileHoldsTheLevelManagersAndNoOtherFileGetsThem)
+{
+    const std::string description = R"({"files": [
+      {"name": "mainData", "objects": [{"class": "BuildSettings", "localID": 12, "fields": {"levels": ["A", "B", "C"]}},
+                                       {"class": "GameObject", "localID": 100}]},
+      {"name": "level0", "objects": [{"class": "GameObject", "localID": 1},
+                                     {"class": "RenderSettings", "localID": 9, "fields": {"m_FogDensity": 0.5}},
+                                     {"class": "GameObject", "localID": 2}]},
+      {"name": "level1", "objects": [{"class": "GameObject", "localID": 2147483647}]},
+      {"name": "sharedassets1.assets", "objects": [{"class": "GameObject", "localID": 1}]}]})";
+    const std::string data = m_Folder / "Data";
+    std::string error;
+    ASSERT_TRUE(BuildDataFilesFromText(description, "game.json", data, &error)) << error;
+
+    const int scene = Object::GetClassIDByName("Scene");
+    const int render = Object::GetClassIDByName("RenderSettings");
+    const int halo = Object::GetClassIDByName("HaloManager");
+    const int lightmaps = Object::GetClassIDByName("LightmapSettings");
+    const int navMesh = Object::GetClassIDByName("NavMeshSettings");
+    const int gameObject = Object::GetClassIDByName("GameObject");
+    EXPECT_EQ((std::map<int, int>{{1, gameObject}, {2, gameObject}, {9, render}, {10, scene}, {11, halo},
+                                  {12, lightmaps}, {13, navMesh}}),
+              ClassesByLocalID(data + "/level0"));
+    // No ID past the largest: the lowest free ones.
+    EXPECT_EQ((std::map<int, int>{{1, scene}, {2, render}, {3, halo}, {4, lightmaps}, {5, navMesh},
+                                  {2147483647, gameObject}}),
+              ClassesByLocalID(data + "/level1"));
+    EXPECT_EQ(2u, ClassesByLocalID(data + "/mainData").size());
+    EXPECT_EQ(1u, ClassesByLocalID(data + "/sharedassets1.assets").size());
 }

@@ -109,7 +109,8 @@ TEST_F(LightingDataToolTest, LightingAndLineRenderersDumpEveryFieldGiven)
     DataJSON dump;
     ASSERT_TRUE(DumpSerializedFile(m_Folder / "level0", true, &dump, &error)) << error;
     const DataJSON given = DataJSON::parse(description);
-    ASSERT_EQ(6u, dump["objects"].size());
+    // The six described, then the level managers the build adds to a level.
+    ASSERT_EQ(6u + 4u, dump["objects"].size());
     for (size_t i = 1; i < 6; ++i)
     {
         const DataJSON& object = given["files"][0]["objects"][i];

@@ -52,7 +52,8 @@ TEST_F(OcclusionDataToolTest, TheSceneKeepsTheKitsBytesAndTheComponentsTheirFiel
     std::vector<uint8_t> pvsData;
     ASSERT_TRUE(OcclusionWriteData(TwoRoomDescription(0, 1, 2), pvsData));
     const DataJSON dump = BuildAndDump(pvsData);
-    ASSERT_EQ(5u, dump["objects"].size());
+    // The five described, then the level managers the build adds to a level.
+    ASSERT_EQ(5u + 4u, dump["objects"].size());
 
     const DataJSON& scene = dump["objects"][4];
     EXPECT_EQ("Scene", scene["class"]);
@@ -85,6 +86,7 @@ TEST_F(OcclusionDataToolTest, BytesTheKitRefusesAreNotStored)
     ASSERT_TRUE(OcclusionWriteData(TwoRoomDescription(), pvsData));
     pvsData.pop_back();
     const DataJSON dump = BuildAndDump(pvsData);
-    ASSERT_EQ(5u, dump["objects"].size());
+    // The five described, then the level managers the build adds to a level.
+    ASSERT_EQ(5u + 4u, dump["objects"].size());
     EXPECT_TRUE(dump["objects"][4]["fields"]["m_PVSData"].empty());
 }

@@ -37,7 +37,8 @@ TEST_F(ParticleDataToolTest, SystemsAndRendererDumpTheirClampedValues)
     ASSERT_TRUE(BuildDataFilesFromText(kParticleDescription, "particles.json", m_Folder.Path(), &error)) << error;
     DataJSON dump;
     ASSERT_TRUE(DumpSerializedFile(m_Folder / "level0", true, &dump, &error)) << error;
-    ASSERT_EQ(3u, dump["objects"].size());
+    // The three described, then the level managers the build adds to a level.
+    ASSERT_EQ(3u + 5u, dump["objects"].size());
     const DataJSON& system = dump["objects"][0]["fields"];
     EXPECT_EQ("ParticleSystem", dump["objects"][0]["class"]);
     EXPECT_FLOAT_EQ(0.1f, system["lengthInSec"].get<float>());

@@ -38,7 +38,8 @@ TEST_F(EffectsDataToolTest, EveryFlareAndHaloClassDumpsItsValues)
     ASSERT_TRUE(BuildDataFilesFromText(kDescription, "effects.json", m_Folder.Path(), &error)) << error;
     DataJSON dump;
     ASSERT_TRUE(DumpSerializedFile(m_Folder / "level0", true, &dump, &error)) << error;
-    ASSERT_EQ(6u, dump["objects"].size());
+    // The six described, then the level managers the build adds to a level.
+    ASSERT_EQ(6u + 4u, dump["objects"].size());
 
     const DataJSON& flare = dump["objects"][0]["fields"];
     EXPECT_EQ("Flare", dump["objects"][0]["class"]);
