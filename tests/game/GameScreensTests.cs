@@ -376,6 +376,12 @@ namespace GameScreensTests
         {
             ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
             Assert.AreEqual(0, progress.itemCount, "a first run has no item");
+            // The photo picker is up over the set-up panel, which its pick
+            // answers (docs/screens shows it at this frame).
+            NativeFixtures.PlayUntilFrame(1800);
+            string[] up = SystemScreenFixtures.ScreensUp();
+            Assert.IsTrue(up.Length > 0 && up[0] == "photo picker" && System.Array.IndexOf(up, "photo picker|Picture 1|4|48|75|75") > 0,
+                          "the picker up with the album's first picture first: " + string.Join("; ", up));
             // The set-up panel covers play and shows the new item in its well
             // and, as the hints run, the bar filling its track.
             List<Drawn> drawn = Step(1950, "the set-up panel", "ItemSetupPanel/PanelBackdrop", "ItemSetupPanel/Well/Picture",
