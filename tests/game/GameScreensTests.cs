@@ -376,9 +376,20 @@ namespace GameScreensTests
         {
             ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
             Assert.AreEqual(0, progress.itemCount, "a first run has no item");
-            // The set-up panel covers play and shows the new item in its well.
-            List<Drawn> drawn = Step(1950, "the set-up panel", "ItemSetupPanel/PanelBackdrop", "ItemSetupPanel/Well/Picture");
+            // The photo picker is up over the set-up panel, which its pick
+            // answers (docs/screens shows it at this frame).
+            NativeFixtures.PlayUntilFrame(1800);
+            string[] up = SystemScreenFixtures.ScreensUp();
+            Assert.IsTrue(up.Length > 0 && up[0] == "photo picker" && System.Array.IndexOf(up, "photo picker|Picture 1|4|48|75|75") > 0,
+                          "the picker up with the album's first picture first: " + string.Join("; ", up));
+            // The set-up panel covers play and shows the new item in its well
+            // and, as the hints run, the bar filling its track.
+            List<Drawn> drawn = Step(1950, "the set-up panel", "ItemSetupPanel/PanelBackdrop", "ItemSetupPanel/Well/Picture",
+                                     "ItemSetupPanel/MarkA", "ItemSetupPanel/MarkB");
             Lacks(drawn, "play under the set-up panel", "ItemScrollList/ListEntry0/Frame", "ItemParts/PartB");
+            Rect bar = ScreenScan.Named(drawn, "ItemSetupPanel/MarkA")[0].rect, track = ScreenScan.Named(drawn, "ItemSetupPanel/MarkB")[0].rect;
+            Assert.IsTrue(bar.width > 8f && bar.height >= 6f && bar.xMin >= track.xMin && bar.xMax < track.xMax && bar.yMin >= track.yMin &&
+                          bar.yMax <= track.yMax, "the bar (" + bar + ") fills its track (" + track + ") from its left end");
             drawn = Step(2290, "the set-up panel's buttons", "ItemSetupPanel/Well/Photo", "ItemSetupPanel/ConfirmButton");
             BackdropController backdrop = GameObject.Find(GameNames.Objects.BackdropController).GetComponent<BackdropController>();
             Assert.AreEqual(backdrop.currentTexture, ScreenScan.Named(drawn, "Well/Photo")[0].renderer.material.mainTexture, "the well shows the photo");

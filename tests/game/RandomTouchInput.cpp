@@ -3,7 +3,8 @@
 // pause between them, each a tap, a drag (ending still moving or held
 // first), a long press, an answer to the photo picker or, now and then, the
 // two hidden corners held together (the game's end), until the run's last
-// frame. The same seed always writes the same file.
+// frame. The photo picker is answered by its input lines and by taps on
+// its controls. The same seed always writes the same file.
 //
 //   RandomTouchInput SEED FRAMES PHOTOS OUT
 //
@@ -133,6 +134,24 @@ int Picker(Script& script, Random& random, int frame, int photos)
     return frame + 1;
 }
 
+// A tap where the photo picker puts its controls on this screen: Cancel at
+// the right of its 44-point bar, or one of the pictures of its grid (four
+// columns of 75-point squares 4 points apart under the bar). With no picker
+// up it is a tap on the game like any other.
+int PickerTouch(Script& script, Random& random, int frame, int photos)
+{
+    Point p{kScreenWidth - 25, 22};
+    if (photos > 0 && random.Between(0, 2) != 0)
+    {
+        const int picture = random.Between(0, photos - 1);
+        p = Point{4 + (picture % 4) * 79 + random.Between(8, 67), 48 + (picture / 4) * 79 + random.Between(8, 67)};
+    }
+    script.At(frame, Touch(1, "began", p.x, p.y));
+    int end = frame + random.Between(1, 3);
+    script.At(end, Ended(1));
+    return end + 1;
+}
+
 // The two hidden corners, top left and bottom right, held together.
 int Corners(Script& script, Random& random, int frame)
 {
@@ -174,7 +193,8 @@ int main(int argc, char** argv)
         frame += random.Between(1, 12);
         if (frame + 70 > last)
             break;
-        // Of 1000: taps, drags, long presses, picker answers, the corners.
+        // Of 1000: taps, drags, long presses, picker answers by line and
+        // by touch, the corners.
         int kind = random.Between(0, 999);
         if (kind < 490)
             frame = Tap(script, random, frame);
@@ -182,8 +202,10 @@ int main(int argc, char** argv)
             frame = Drag(script, random, frame);
         else if (kind < 860)
             frame = LongPress(script, random, frame);
-        else if (kind < 980)
+        else if (kind < 920)
             frame = Picker(script, random, frame, int(photos));
+        else if (kind < 980)
+            frame = PickerTouch(script, random, frame, int(photos));
         else
             frame = Corners(script, random, frame);
     }

@@ -16,8 +16,9 @@ namespace GameScreensTests
     // a tap on a way out of the state shown that gets no answer: neither a
     // change on the screen within AnswerFrames frames of its end nor a line
     // new to the log (one not logged in the AnswerFrames before, its numbers
-    // apart) while it is tapped. The run is on the default phone: input
-    // points are screen pixels (320 x 480 at scale 1), y from the top.
+    // apart) while it is tapped. The system's own screens over the game
+    // (SystemScreensDrawn) are states too. The run is on the default phone:
+    // input points are screen pixels (320 x 480 at scale 1), y from the top.
     public sealed class RandomTouchRun
     {
         public const int AnswerFrames = 60;
@@ -67,6 +68,13 @@ namespace GameScreensTests
             get { return m_Findings; }
         }
 
+        // Whether a tap on the way out ("STATE: WAY OUT", as the summary
+        // names it) was answered at least once.
+        public bool Answered(string wayOut)
+        {
+            return m_WayOutsAnswered.ContainsKey(wayOut);
+        }
+
         // Plays from the frames played so far up to `frames`.
         public void Play(int frames)
         {
@@ -97,6 +105,7 @@ namespace GameScreensTests
         {
             ++m_Samples;
             List<Drawn> drawn = ScreenScan.Scan();
+            drawn.AddRange(SystemScreensDrawn.Scan());
             ScreenState state = ScreenStates.Of(m_States, drawn);
             long screen = Signature(drawn);
             foreach (Waiting waiting in m_Waiting)
@@ -212,7 +221,9 @@ namespace GameScreensTests
             {
                 Rect r = item.rect;
                 string look;
-                if (item.text != null)
+                if (item.renderer == null)
+                    look = "";
+                else if (item.text != null)
                     look = item.text.text + " " + item.text.color;
                 else
                 {

@@ -10,7 +10,9 @@ namespace GameScreensTests
     // (content/game/README.md), the input file and the frames to play come
     // from ORREX_SCREEN_PLAN, ORREX_RANDOM_TOUCH_INPUT and
     // ORREX_RANDOM_TOUCH_FRAMES; ORREX_RANDOM_TOUCH_TRACE=1 prints each
-    // change of state as it is seen.
+    // change of state as it is seen. A fixed input names in
+    // ORREX_RANDOM_TOUCH_ANSWERED the ways out it must have seen answered,
+    // "STATE: WAY OUT" joined by ";".
     public class RandomTouchTests
     {
         static string Setting(string name)
@@ -30,6 +32,12 @@ namespace GameScreensTests
             Console.Write(run.Summary());
             Assert.IsTrue(run.findings.Count == 0, run.findings.Count + " findings, the first: " +
                           (run.findings.Count > 0 ? run.findings[0] : ""));
+            string answered = Environment.GetEnvironmentVariable("ORREX_RANDOM_TOUCH_ANSWERED");
+            foreach (string wayOut in (answered ?? "").Split(';'))
+            {
+                if (wayOut.Trim().Length > 0)
+                    Assert.IsTrue(run.Answered(wayOut.Trim()), "the way out " + wayOut.Trim() + " was tapped and answered");
+            }
         }
     }
 }

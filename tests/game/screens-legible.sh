@@ -11,13 +11,22 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/orrex-legible-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=0
 
-# SCREEN KEY...: the sheet keys ("menus:KEY" for the Menus sheet) each
-# screen shows: the info page's three tips in view (its links are icons),
-# the options page's switch and slider names, the item rows' names, the
-# item panel's and the set-up panel's texts and buttons; a screen without
-# keys is still read for placeholders.
-title="title titleTap"
+# SCREEN KEY...: every label each screen shows, as sheet keys ("menus:KEY"
+# for the Menus sheet) or, for the system's own screens, "text:TEXT" in
+# the language (the system's words and the game's mail): the title's and
+# the choices' names, the info page's three tips in view (its links are
+# icons), the lists' names, the options page's switch and slider names,
+# the item rows' names, the item panel's and the set-up panel's texts and
+# buttons, the photo picker's and the mail composer's bars and fields; a
+# screen without keys is still read for placeholders.
+title="title titleTap lookSpots lookStripes lookStar lookHeart"
+# The options page's labels beside the title's.
+options="title titleTap creatureName optionVoices optionRoam optionsSound optionMixed optionsSize optionsCritters optionsCritterSize optionsWait"
 rows="itemBirdhouse itemCan itemPot"
+declare -A picker=([en]="text:Saved_Photos text:Cancel" [fr]="text:Photos_enregistrées text:Annuler"
+                   [de]="text:Gesicherte_Fotos text:Abbrechen")
+declare -A mail=([en]="text:Cancel text:Send text:To: text:Subject:" [fr]="text:Annuler text:Envoyer text:À_: text:Objet_:"
+                 [de]="text:Abbrechen text:Senden text:An: text:Betreff:")
 expected=(
   "20-intro introLoading title"
   "330-outro title"
@@ -25,12 +34,14 @@ expected=(
   "490-card-page $title"
   "530-info-list-page $title tipTouch tipShake tipFling"
   "570-scrolling-list-page $title"
-  "610-extra-list-page $title"
-  "650-options-page $title creatureName optionVoices optionRoam optionsSound optionMixed optionsSize optionsCritters optionsCritterSize optionsWait"
+  "575-mail-composer @mail text:hello@example.org text:About_the_game text:Hello,"
+  "610-extra-list-page $title flowerRose flowerViolet flowerDaisy"
+  "650-options-page $options"
   "760-title $title"
   "920-language-panel $title panelLanguage"
   "1160-play $rows"
   "1510-play-critter $rows"
+  "1800-photo-picker @picker"
   "1950-item-set-up-hints hintPlace"
   "2290-item-set-up-buttons panelItemDone"
   "2350-placed-item $rows itemPhoto"
@@ -63,7 +74,13 @@ for language in en fr de; do
   for line in "${expected[@]}"; do
     echo "$language ${line}"
   done
-done | OMP_THREAD_LIMIT=1 xargs -P 6 -L 1 bash -c 'l=$0 s=$1; shift; "'"$reader"'" "'"$sheets"'" "$l" "'"$work"'/${l^^}/$s.png" "$@" >"'"$work"'/$l-$s.txt"; echo $? >>"'"$work"'/$l-$s.txt"'
+done | while read -r language screen keys; do
+  # The system screens' words in the language; "_" stands for a space.
+  keys=${keys//@picker/${picker[$language]}}
+  keys=${keys//@mail/${mail[$language]}}
+  # No blank at the end: xargs would join the next line to it.
+  echo "$language $screen${keys:+ $keys}"
+done | OMP_THREAD_LIMIT=1 xargs -P 6 -L 1 bash -c 'l=$0 s=$1; shift; "'"$reader"'" "'"$sheets"'" "$l" "'"$work"'/${l^^}/$s.png" "${@//_/ }" >"'"$work"'/$l-$s.txt"; echo $? >>"'"$work"'/$l-$s.txt"'
 
 seen=()
 for language in en fr de; do

@@ -52,6 +52,10 @@ public class ItemSetupPanel : MonoBehaviour
     public GameObject wellPicture;
     public GameObject wellPhoto;
     Texture m_WellShows;
+    // Counts the closes: a sequence under way ends when the panel closes
+    // before it is done, so that its buttons never come up over play for an
+    // item that was cancelled.
+    int m_Closes;
 
     // [Units: world units] The well's inner side the photo fits in.
     const float WellSide = 84f;
@@ -193,6 +197,11 @@ public class ItemSetupPanel : MonoBehaviour
         Debug.Log("ItemSetupPanel: confirm");
         if (busy)
             return;
+        if (item == null)
+        {
+            Debug.Log("ItemSetupPanel: no item to confirm");
+            return;
+        }
         busy = true;
         HideButtons();
         GameObject display = Display;
@@ -229,6 +238,7 @@ public class ItemSetupPanel : MonoBehaviour
         busy = true;
         turnButton.collider.enabled = false;
         confirmButton.collider.enabled = false;
+        int pass = m_Closes;
         GameObject display = Display;
         float y = display != null ? display.transform.localEulerAngles.y : -1000f;
         Debug.Log("ItemSetupPanel: turning from y " + y);
@@ -246,8 +256,12 @@ public class ItemSetupPanel : MonoBehaviour
             Close();
         }
         busy = false;
-        turnButton.collider.enabled = true;
-        confirmButton.collider.enabled = true;
+        // A turn that closed the panel leaves its hidden buttons untouchable.
+        if (pass == m_Closes)
+        {
+            turnButton.collider.enabled = true;
+            confirmButton.collider.enabled = true;
+        }
         Debug.Log("ItemSetupPanel: turned");
     }
 
@@ -325,6 +339,8 @@ public class ItemSetupPanel : MonoBehaviour
         eventHub.RaiseEvent7(false);
         titleScreen.fadeTitleTexts = false;
         Debug.Log("ItemSetupPanel: closing");
+        ++m_Closes;
+        HideButtons();
         stopped = false;
         busy = false;
         Show(hint1, false);
@@ -367,8 +383,9 @@ public class ItemSetupPanel : MonoBehaviour
 
     IEnumerator Marks()
     {
+        int pass = m_Closes;
         yield return new WaitForSeconds(1.0f);
-        if (stopped)
+        if (stopped || pass != m_Closes)
             yield break;
         if (markA != null && markB != null)
         {
@@ -388,22 +405,37 @@ public class ItemSetupPanel : MonoBehaviour
     IEnumerator Hints()
     {
         float s = (totalTime - 3f * gapTime) / 3f;
+        int pass = m_Closes;
         if (stopped)
             yield break;
         Show(startHint, false);
         yield return new WaitForSeconds(gapTime);
+        if (pass != m_Closes)
+            yield break;
         Show(hint1, true);
         yield return new WaitForSeconds(s);
         Show(hint1, false);
+        if (pass != m_Closes)
+            yield break;
         yield return new WaitForSeconds(gapTime);
+        if (pass != m_Closes)
+            yield break;
         Show(hint2, true);
         yield return new WaitForSeconds(s + 1.0f);
         Show(hint2, false);
+        if (pass != m_Closes)
+            yield break;
         yield return new WaitForSeconds(gapTime);
+        if (pass != m_Closes)
+            yield break;
         Show(hint3, true);
         yield return new WaitForSeconds(s - 1.0f);
         Show(hint3, false);
+        if (pass != m_Closes)
+            yield break;
         yield return new WaitForSeconds(gapTime);
+        if (pass != m_Closes)
+            yield break;
         StartCoroutine(Finishing());
     }
 
@@ -413,8 +445,11 @@ public class ItemSetupPanel : MonoBehaviour
         if (finishing)
             yield break;
         finishing = true;
+        int pass = m_Closes;
         FadeOutMarks();
         yield return new WaitForSeconds(1.0f);
+        if (pass != m_Closes)
+            yield break;
         Show(turnButton, true);
         Show(confirmButton, true);
         turnButton.collider.enabled = true;

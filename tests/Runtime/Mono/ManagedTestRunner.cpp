@@ -40,6 +40,7 @@
 #include "GUIFixtures.h"
 #include "GraphicsFixtures.h"
 #include "LightingFixtures.h"
+#include "SystemScreenFixtures.h"
 #include "TerrainFixtures.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Audio/Support/AudioFixtureBindings.h"
@@ -161,6 +162,7 @@ void RegisterFixtureBindings()
     RegisterGraphicsFixtureBindings();
     RegisterGUIFixtureBindings();
     RegisterLightingFixtureBindings();
+    RegisterSystemScreenFixtureBindings();
     RegisterTerrainFixtureBindings();
 }
 

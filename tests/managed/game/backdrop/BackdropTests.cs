@@ -260,7 +260,9 @@ namespace GameBackdropTests
             panel.Turn();
             GameEvents.Event7 -= seen;
             Assert.IsTrue(raised, "357 is in no window: the panel closes (Event7 false)");
-            Assert.IsTrue(panel.turnButton.collider.enabled && !panel.busy, "the turn still ends");
+            Assert.IsTrue(!panel.busy, "the turn still ends");
+            Assert.IsTrue(!panel.turnButton.collider.enabled && !panel.confirmButton.collider.enabled &&
+                          !PhotoScene.Shown(panel.confirmButton), "the closed panel's buttons hidden and untouchable");
             ItemScene.PlaySeconds(1.1f);
             Assert.IsFalse(PhotoScene.Shown(panel.backdrop), "closed");
             Assert.IsFalse(TitleScreen.menuBusy, "the menu is free again");
@@ -289,6 +291,32 @@ namespace GameBackdropTests
             Assert.IsFalse(PhotoScene.Shown(panel.backdrop), "closed");
             Assert.IsFalse(PhotoScene.Shown(panel.markA.gameObject), "the bar hidden");
             Assert.IsFalse(TitleScreen.menuBusy, "the menu is free again");
+        }
+
+        // A picker cancelled after its photo was chosen: the sequence under
+        // way ends, so its buttons never come up over play, and a confirm
+        // without an item does nothing.
+        [Test]
+        public static void ACancelDuringTheSequenceEndsIt()
+        {
+            PhotoScene.Begin();
+            ItemSetupPanel panel = PhotoScene.Panel;
+            panel.item = MakeItem();
+            TitleScreen.menuBusy = true;
+            panel.Open();
+            ItemScene.PlaySeconds(0.6f);
+            panel.StartSequence();
+            ItemScene.PlaySeconds(3f);
+            Assert.IsTrue(PhotoScene.Shown(panel.hint1), "the sequence under way");
+            panel.item = null;
+            panel.Cancel();
+            ItemScene.PlaySeconds(16f);
+            Assert.IsFalse(PhotoScene.Shown(panel.backdrop), "closed");
+            foreach (GameObject part in new[] { panel.hint1, panel.hint2, panel.hint3, panel.turnButton, panel.confirmButton })
+                Assert.IsFalse(PhotoScene.Shown(part), part.name + " stays hidden");
+            Assert.IsFalse(panel.confirmButton.collider.enabled || panel.turnButton.collider.enabled, "the buttons take no touch");
+            string[] log = NativeFixtures.CaptureLog(() => panel.Confirm());
+            Assert.IsTrue(PhotoScene.With(log, "no item to confirm").Length == 1, "a confirm without an item: " + PhotoScene.Show(log));
         }
     }
 }
